@@ -1,0 +1,177 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "assets/texture_table.h"
+#include "core/entity_table.h"
+
+struct GLFWwindow;
+struct SceneObject;
+struct Shadow;
+struct Flare;
+struct Csg;
+struct Light;
+struct Water;
+struct Fluid;
+struct TextureEffect;
+struct ParticleSystem;
+struct Skybox;
+struct Blur;
+struct Glow;
+struct Bloom;
+struct ScriptRunner;
+struct Radiosity;
+struct Deformer;
+struct Framer;
+
+constexpr int kEntitySlots = 999;
+
+// Entity class codes carried by a command's class byte.
+enum EntityClass : int {
+    kClassScene = 0, kClassObject = 1, kClassTexgfx = 2, kClassWater = 3, kClassParticle = 4,
+    kClassFlare = 5, kClassLight = 6, kClassSkybox = 7, kClassFramer = 8, kClassDeform = 9,
+    kClassRadiosity = 10, kClassBloom = 11, kClassBlur = 12, kClassShadow = 13, kClassCsg = 14,
+    kClassFluid = 15, kClassGlow = 16,
+    kClassLoad = 50, kClassDelete = 51, kClassNew = 52, kClassStatus = 53,
+};
+
+// The one record that owns the running scene: settings, camera, timing, paths, window
+// handles, the texture table and every entity. Only the main thread touches it; the script
+// thread reaches it through the command ring alone.
+struct Engine {
+    // Input state, written by the input handler.
+    std::int32_t inputState = 0;
+    std::int32_t pressPosition = 0;
+    std::int16_t mouseY = 0, mouseX = 0;
+    // Client size used for viewport and aspect ratio; window placement.
+    std::int16_t height = 800, width = 1200;
+    std::int16_t windowY = 140, windowX = 360;
+    // Pacing.
+    std::int32_t wantFps = 1000;
+    std::int32_t extraDelay = 0;
+    std::int32_t fps = 0;
+    std::int32_t frameCount = 0;
+    std::int16_t textureSizeLimit = 0;
+    float moveSpeed = 10.0f, turnSpeed = 1.0f;
+    float eyeAngle = 0.3f, eyeOffset = 0.4f;
+    std::int32_t textureFilter = 6;
+    std::uint8_t stereo = 0;
+    std::uint8_t anisotropic = 1;
+    std::int32_t anisotropyLevel = 2;
+    std::uint8_t trilinear = 1;
+    std::uint8_t vsync = 1;
+    std::uint8_t multisample = 1;
+    std::int32_t samples = 2;
+    std::uint8_t envMaps = 1;
+    std::uint8_t shadowsEnabled = 1;
+    std::uint8_t fogOn = 0;
+    std::uint8_t gpuPrograms = 1;
+    std::uint8_t offsetBump = 1;
+    std::uint8_t dot3Bump = 1;
+    std::uint8_t offscreenPass = 0;
+    float transp = 0.0f;
+    std::uint8_t showInfo = 0;
+    std::int32_t geometry = 0;
+    std::uint8_t lightmaps = 1;
+    std::int32_t collide = 0;
+    std::int32_t keybd = 1;
+    std::int32_t focus = -1;
+    // Key bindings as virtual-key codes.
+    std::int32_t keyDown = 40, keyUp = 38, keyLeft = 37, keyRight = 39, keyG = 71, keyEscape = 27,
+                 keyS = 83, key1 = 49, key2 = 50, key3 = 51, key4 = 52, keyC = 67, keyD = 68,
+                 keyI = 73, keyF = 70;
+
+    // Entity tables, in the order cleanup walks them.
+    EntityTable<SceneObject, kEntitySlots> objects;
+    EntityTable<Shadow, kEntitySlots> shadows;
+    EntityTable<Flare, kEntitySlots> flares;
+    EntityTable<Csg, kEntitySlots> csgs;
+    EntityTable<Light, 8> lights;
+    EntityTable<Water, kEntitySlots> waters;
+    EntityTable<Fluid, kEntitySlots> fluids;
+    EntityTable<TextureEffect, kEntitySlots> texgfx;
+    EntityTable<ParticleSystem, kEntitySlots> particles;
+    std::unique_ptr<Skybox> skybox;
+    std::unique_ptr<Blur> blur;
+    std::unique_ptr<Glow> glow;
+    std::unique_ptr<Bloom> bloom;
+    std::unique_ptr<ScriptRunner> scriptRunner;
+    std::unique_ptr<Radiosity> radiosity;
+    EntityTable<Deformer, kEntitySlots> deforms;
+    EntityTable<Framer, kEntitySlots> framers;
+
+    // Camera (position stored negated in x and y).
+    float fov = 60.0f;
+    float cameraPosition[3] = {0, 0, 0};
+    float cameraRotation[3] = {0, 0, 0};
+    float spinElevation = 0.0f, spinAzimuth = 90.0f, spinDistance = 0.0f;
+    // Paths: every file the script names is looked up under dataPath.
+    std::string dataPath = "/";
+    std::string exePath = "/";
+    std::int32_t builtinPrograms[3] = {-1, -1, -1};
+    // Timing.
+    std::uint32_t frameTick = 0;
+    std::uint32_t lastFpsTick = 0;
+    std::uint32_t lastFrameTick = 0;
+    std::int32_t drawPrimitive = 4;
+    // Fog and projection.
+    float fogStart = 1.0f, fogEnd = 1.0f;
+    float clearColor[4] = {0, 0, 0, 1};
+    float farClip = 80000.0f, nearClip = 1.0f;
+    std::int32_t viewport[4] = {0, 0, 1200, 800};
+    std::uint8_t running = 0;
+    TextureTable textures;
+    std::uint8_t matricesDirty = 1;
+    float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float frustum[24] = {};
+    std::int32_t triangleCount = 0;
+    // Platform handles, owned by the engine.
+    GLFWwindow* window = nullptr;
+    // Font and scene cube map (texture indexes, 0 none).
+    std::int32_t fontTexture = 0;
+    std::unique_ptr<std::uint8_t[]> fontGlyphs[2];
+    std::int32_t sceneCubeMap = 0;
+    // Fade.
+    float fadeColor[4] = {1, 1, 1, 1};
+    std::uint32_t fadeNextTick = 0;
+    float fadeStep = 0.0f;
+    std::uint8_t fadeActive = 0;
+    // A screenshot was asked for; taken from the back buffer just before the next swap.
+    bool screenshotPending = false;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Sets every default of the record (camera, settings, tables emptied, counts 0).
+    void Reset();
+    // Releases every entity, the script runner, the font and the scene cube map.
+    void Cleanup();
+    // The view changed: matrices must be re-read and every object's transform is stale.
+    void InvalidateView();
+    // True while a GL context is current for this engine: no GL call runs without it.
+    bool HasContext() const { return window != nullptr; }
+    // The object in `slot`, null for an empty slot or any index outside 0..998.
+    SceneObject* ObjectAt(int slot) const { return objects.At(slot); }
+
+    // Number of engines alive: start-up refuses a second one.
+    static int liveCount;
+};
+
+// Settings of one run of the program that the command line or the test harness may change.
+struct StartOptions {
+    std::string dataPath;   // empty: "Data/" next to the executable
+    bool openWindow = true; // false: no window, no GL (unit tests of the record and commands)
+    bool startScript = true;
+};
+
+// Start-up in the fixed order: record and defaults, paths, window and GL, script runner,
+// then `running`. Returns null when an engine already exists or the window cannot be made.
+std::unique_ptr<Engine> StartEngine(const StartOptions& options);
+// Shutdown in the fixed order; each handle is released exactly once.
+void ShutdownEngine(std::unique_ptr<Engine> engine);
+
+// Directory of the running executable, with a trailing '/'.
+std::string ExecutableDirectory();

@@ -1,0 +1,9 @@
+#include "lighting/gpu_programs.h"
+
+#include "core/engine.h"
+
+void UseGlslProgram(Engine& engine, int program) { (void)engine; (void)program; }
+
+void SetProgramParameter(Engine& engine, bool fragment, int program, const float* values) {
+    (void)engine; (void)fragment; (void)program; (void)values;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+struct Engine;
+
+// Makes GLSL program `program` current (skipped without GPU programs).
+void UseGlslProgram(Engine& engine, int program);
+// Binds ARB program `program` (vertex, or fragment when `fragment`) and sets its local
+// parameter 0 to `values`.
+void SetProgramParameter(Engine& engine, bool fragment, int program, const float* values);

@@ -1,0 +1,20 @@
+#include "platform/random.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+thread_local std::uint32_t randomState = 1;
+}
+
+void SeedRandom(std::uint32_t seed) { randomState = seed; }
+
+int NextRandom() {
+    randomState = randomState * 214013u + 2531011u;
+    return static_cast<int>((randomState >> 16) & 0x7FFF);
+}
+
+std::uint32_t RandomSeedFromTime() {
+    if (const char* fixed = std::getenv("KORVANE_SEED")) return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}

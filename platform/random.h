@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// The 0..32767 linear congruential generator scripts were written against:
+// state = state * 214013 + 2531011, result = (state >> 16) & 0x7FFF. Each thread has its own
+// state, starting at 1, so the script thread's sequence never mixes with the main thread's.
+constexpr int kRandomMax = 32767;
+
+void SeedRandom(std::uint32_t seed);
+int NextRandom();
+
+// Seed for a thread's generator: the current time, or KORVANE_SEED from the environment when
+// set, so tests and benchmarks can fix the sequence.
+std::uint32_t RandomSeedFromTime();

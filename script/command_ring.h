@@ -1,0 +1,50 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// One posted command: 44 bytes, copied by value into the ring.
+struct CommandSlot {
+    std::uint8_t classCode;   // entity class code; kFreeSlot marks a free slot
+    char name[23];            // NUL-terminated, at most 22 characters
+    float args[5];            // args[0] is the slot index for entity classes, and the result after execution
+};
+static_assert(sizeof(CommandSlot) == 44, "CommandSlot is a 44-byte record");
+static_assert(offsetof(CommandSlot, classCode) == 0 && offsetof(CommandSlot, name) == 1 &&
+                  offsetof(CommandSlot, args) == 24,
+              "CommandSlot field offsets");
+
+constexpr std::uint8_t kFreeSlot = 99;
+constexpr int kRingSlots = 100;
+constexpr int kCommandNameMax = 22;
+
+// The ring between the script thread (producer) and the main thread (consumer). No lock: the
+// class byte is the hand-over flag, stored with release after the payload and loaded with
+// acquire before the payload is read. Everything here is trivially destructible, so a script
+// thread still polling at process exit never finds it torn down.
+struct CommandRing {
+    CommandSlot slots[kRingSlots];
+    std::atomic<int> writeIndex{0};   // changed by the script thread only
+    std::atomic<int> readIndex{0};    // changed by the main thread only
+
+    // Both indexes to 0 and every slot free; only while no thread posts.
+    void Reset();
+
+    std::uint8_t LoadClass(int index) const {
+        return __atomic_load_n(&slots[index].classCode, __ATOMIC_ACQUIRE);
+    }
+    void StoreClass(int index, std::uint8_t code) {
+        __atomic_store_n(&slots[index].classCode, code, __ATOMIC_RELEASE);
+    }
+};
+
+// The process-wide ring.
+CommandRing& TheCommandRing();
+
+// Script thread: copies `slot` into the ring (waiting while the ring is full) and publishes it.
+// With `wait` it blocks until the main thread executed it and returns the command's result
+// (args[0] truncated toward zero); without, it returns 0.
+int Post(const CommandSlot& slot, bool wait);
+
+// Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
+CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);

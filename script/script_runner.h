@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <thread>
+
+struct Engine;
+
+// Owns the script thread, loads and parses "script.txt", and paces how often the ring is
+// drained. One lives in the engine's `scriptRunner` slot.
+struct ScriptRunner {
+    std::thread thread;            // detached once started; the thread outlives the record
+    Engine* engine = nullptr;
+    std::uint8_t active = 0;       // the ring is drained only while set
+    std::uint32_t nextDrain = 0;   // earliest frameTick of the next drain
+    std::int32_t drainInterval = 10;
+
+    ScriptRunner() = default;
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+    ~ScriptRunner();
+
+    // Releases any previous runner of `engine`, then makes a new one: resets the ring, parses
+    // "script.txt" and starts the script thread when the script is free of errors.
+    static void Start(Engine& engine);
+    // Marks the ring drainable without a script (tests that post from a thread of their own).
+    static ScriptRunner& StartWithoutScript(Engine& engine);
+};
+
+// Main thread, once per frame before anything else: executes the posted commands. The runner
+// may be released by a command it executes ("cleanup"), so the drain never touches it after a
+// dispatch.
+void DrainCommands(Engine& engine);
+
+// What the script side provides to the runner: parse the file's text (the syntax-error count
+// tells whether it may run) and run the parsed script on the calling thread.
+// Returns the number of syntax errors; a file that cannot be opened returns -1.
+int ParseScriptFile(const std::string& path);
+void RunParsedScript();
