@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
 #include <utility>
 
 #include "core/engine.h"
@@ -32,4 +33,22 @@ void SetFilterMode(Engine& engine, int mode) {
     engine.textureFilter = mode;
     engine.anisotropic = kModes[mode][0];
     engine.trilinear = kModes[mode][1];
+}
+
+int LoadTexture(Engine& engine, const char* name, int wrap) {
+    (void)engine; (void)name; (void)wrap;
+    return 0;
+}
+
+int LoadBumpPair(Engine& engine, const char* name) {
+    (void)engine; (void)name;
+    return 0;
+}
+
+int FindTexture(const Engine& engine, const char* name) {
+    for (int i = 0; i < kTextureSlots; ++i) {
+        const TextureEntry& entry = engine.textures.entries[i];
+        if (entry.inUse && std::strcmp(entry.name, name) == 0) return i;
+    }
+    return -1;
 }

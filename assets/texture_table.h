@@ -23,6 +23,16 @@ struct TextureTable {
     TextureEntry* At(int index) { return IsTextureIndex(index) ? &entries[index] : nullptr; }
 };
 
+// Loads an image file by name (as given, then with ".jpg", then ".png") into the lowest free
+// entry with the given wrap mode, or returns the entry already loaded under that name.
+// Returns the entry index, 0 on failure.
+int LoadTexture(Engine& engine, const char* name, int wrap);
+// The emboss bump map of `name` and its inverted copy in two adjacent entries; the first index,
+// 0 on failure.
+int LoadBumpPair(Engine& engine, const char* name);
+// The lowest in-use entry loaded under exactly `name`, -1 when none.
+int FindTexture(const Engine& engine, const char* name);
+
 // Frees entry `index` and its GL texture (no-op for an unused or out-of-range index).
 void ReleaseTexture(Engine& engine, int index);
 // Frees every entry; used at shutdown.
