@@ -172,3 +172,5 @@ void OnResize(Engine& engine, int width, int height) {
 }
 
 void OnClose(Engine& engine) { engine.running = 0; }
+
+int KeyState(const Engine& engine, float key) { return engine.inputState == TruncToInt(key) ? 1 : 0; }

@@ -27,6 +27,9 @@ void HandleKey(Engine& engine, int virtualKey);
 // One drag step to (x, y) from `pressPosition`, by `focus`: look, orbit or turn an object.
 void HandleDrag(Engine& engine, int x, int y);
 
+// The "keystate" query: 1 when the last key or button state equals `key` (truncated), else 0.
+int KeyState(const Engine& engine, float key);
+
 // `pressPosition` holds x in its low and y in its high 16 bits.
 std::int32_t PackPosition(int x, int y);
 int PressX(const Engine& engine);
