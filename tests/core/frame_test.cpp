@@ -206,6 +206,10 @@ TEST(FrameGl, StereoFrameDrawsBothHalvesAndEndsOnTheWholeWindow) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 0);
     EXPECT_EQ(viewport[2], 1200);
+    // The engine keeps the last eye's viewport until the view is read back again ("selection"
+    // in stereo unprojects with the left half).
+    EXPECT_EQ(engine.viewport[0], 0);
+    EXPECT_EQ(engine.viewport[2], 600);
 }
 
 TEST(FrameGl, StopEndsTheLoopAndShutdownReleasesEverythingOnce) {

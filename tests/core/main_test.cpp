@@ -4,9 +4,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 namespace {
@@ -96,9 +96,19 @@ TEST(CommandLine, FramesRendersHeadlessReportsTheRateAndSavesTheLastFrame) {
     std::ofstream(dir.path + "/script.txt") << "\n";
     Outcome outcome = RunProgram("--data '" + dir.path + "' --frames 3 --screenshot");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
-    EXPECT_TRUE(std::regex_search(outcome.output,
-                                  std::regex("korvane: 3 frames in [0-9]+\\.[0-9]{2} s, [0-9]+\\.[0-9] frames/s\n")))
-        << outcome.output;
+    // "korvane: 3 frames in S s, F frames/s" with two and one decimals.
+    const std::size_t line = outcome.output.find("korvane: 3 frames in ");
+    ASSERT_NE(line, std::string::npos) << outcome.output;
+    double seconds = -1, rate = -1;
+    char secondsText[32] = {}, rateText[32] = {};
+    ASSERT_EQ(std::sscanf(outcome.output.c_str() + line, "korvane: 3 frames in %31s s, %31s frames/s", secondsText,
+                          rateText), 2) << outcome.output;
+    seconds = std::atof(secondsText);
+    rate = std::atof(rateText);
+    EXPECT_GT(seconds, 0.0);
+    EXPECT_NEAR(rate, 3.0 / seconds, 0.1 + 0.01 * rate);
+    EXPECT_EQ(std::string(secondsText).find('.'), std::string(secondsText).size() - 3) << secondsText;
+    EXPECT_EQ(std::string(rateText).find('.'), std::string(rateText).size() - 2) << rateText;
     EXPECT_NE(outcome.output.find("screenshot saved to " + dir.path + "/screen1.png"), std::string::npos)
         << outcome.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "/screen1.png"));
