@@ -84,6 +84,7 @@ bool BeginFrame(Engine& engine) {
     UpdateTextureEffects(engine);
     UpdateDeformers(engine);
 
+    // Not due yet: the loop goes back to the window events and comes again 10 ms later.
     if (!FrameDue(engine)) {
         SleepMs(10);
         return false;
