@@ -239,13 +239,6 @@ struct StudioReader {
     }
 };
 
-// Map names come from DOS tools: "BRICK.BMP" is looked up as "BRICK", "maps\brick" as "maps/brick".
-std::string TextureBaseName(const std::string& mapName) {
-    std::string name = mapName.substr(0, mapName.find('.'));
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
 FaceGroup BuildFaceGroup(const MeshRecord& mesh, const FaceMaterialGroup& source, const Material& material) {
     FaceGroup faces;
     const std::size_t faceTotal = mesh.faces.size() / 3;
@@ -285,6 +278,13 @@ MeshGroup BuildMeshGroup(const MeshRecord& mesh) {
 }
 }
 
+// Map names come from DOS tools: "BRICK.BMP" is looked up as "BRICK", "maps\brick" as "maps/brick".
+std::string TextureMapBaseName(const std::string& mapName) {
+    std::string name = mapName.substr(0, mapName.find('.'));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
 bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes) {
     StudioReader reader{bytes, {}, {}, false};
     if (!reader.Read()) return false;
@@ -307,7 +307,7 @@ bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes)
             if (source.material < 0 || source.faces.empty()) continue;
             const Material& material = reader.materials[source.material];
             group.faceGroups.push_back(BuildFaceGroup(mesh, source, material));
-            const std::string textureName = TextureBaseName(material.mapName);
+            const std::string textureName = TextureMapBaseName(material.mapName);
             if (!textureName.empty()) pending.push_back({groups.size(), group.faceGroups.size() - 1, textureName});
         }
         group.faceGroupCount = std::int32_t(group.faceGroups.size());

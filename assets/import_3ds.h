@@ -12,3 +12,6 @@ struct SceneObject;
 bool Import3ds(SceneObject& object, const std::string& path);
 // The same on bytes already in memory.
 bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes);
+// The image name of a material's texture map: cut at the first '.', so "BRICK.BMP" is looked
+// up as "BRICK"; backslashes become '/'.
+std::string TextureMapBaseName(const std::string& mapName);
