@@ -104,19 +104,25 @@ bool ReadMeshGroup(ByteReader& in, bool withNormals, MeshGroup& group, std::size
 // Lightmaps are named after the object and both indexes written without a separator. The
 // radiosity pass writes the lower-case spelling, so that is tried when "_LITE" is missing.
 void AttachLightmap(SceneObject& object, const PendingLightmap& lightmap) {
-    static const char* const kSuffixes[] = {"_LITE", "_lite"};
-    for (const char* suffix : kSuffixes) {
-        char name[kTextureNameLimit + 1];
-        const int written = std::snprintf(name, sizeof name, "%s_%zu%zu%s", object.name.c_str(), lightmap.group,
-                                          lightmap.faceGroup, suffix);
-        if (written < 0 || std::size_t(written) >= sizeof name) return;
-        const int index = LoadTexture(*object.engine, name, GL_REPEAT);
+    for (const char* suffix : {"_LITE", "_lite"}) {
+        const std::string name = LightmapTextureName(object.name, lightmap.group, lightmap.faceGroup, suffix);
+        if (name.empty()) return;
+        const int index = LoadTexture(*object.engine, name.c_str(), GL_REPEAT);
         if (index != 0 && IsTextureIndex(index)) {
             object.meshGroups[lightmap.group].faceGroups[lightmap.faceGroup].lightmapTexture = std::int16_t(index);
             return;
         }
     }
 }
+}
+
+std::string LightmapTextureName(const std::string& objectName, std::size_t group, std::size_t faceGroup,
+                                const char* suffix) {
+    char name[kTextureNameLimit + 1];
+    const int written =
+        std::snprintf(name, sizeof name, "%s_%zu%zu%s", objectName.c_str(), group, faceGroup, suffix);
+    if (written < 0 || std::size_t(written) >= sizeof name) return std::string();
+    return name;
 }
 
 bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes, int& major) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,3 +24,8 @@ bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& by
 bool WriteMeshCache(const SceneObject& object, const std::string& path);
 // The file's bytes, as WriteMeshCache writes them.
 std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object);
+
+// Name of the lightmap of face group `faceGroup` of mesh group `group`: the object name and both
+// indexes written without a separator, then `suffix`. Empty when it would not fit a texture name.
+std::string LightmapTextureName(const std::string& objectName, std::size_t group, std::size_t faceGroup,
+                                const char* suffix);
