@@ -15,7 +15,7 @@ TEST(TextureSets, NamesThatDoNotFitATextureEntryAreRefused) {
         bool fits;
     };
     const Case cases[] = {{5, "_LITE", true}, {249, "_LITE", true}, {250, "_LITE", false},
-                          {254, "", true},    {255, "", false},     {246, "_SPECULAR", true}};
+                          {254, "", true},    {255, "", false},     {245, "_SPECULAR", true}, {246, "_SPECULAR", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baseLength);
         char out[kTextureNameLimit + 1];
