@@ -312,3 +312,22 @@ TEST(Import3ds, RealFiles) {
         }
     }
 }
+
+TEST(Import3ds, EveryCorruptedByteKeepsIndexesInsideTheArrays) {
+    const std::vector<std::uint8_t> good = File({{"Red", {255, 0, 0}, 50, "BRICK.BMP"}}, true, 2);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (std::uint8_t value : {std::uint8_t(0x00), std::uint8_t(0x7F), std::uint8_t(0xFF)}) {
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] = value;
+            Engine engine;
+            SceneObject object(engine);
+            if (!Import3dsBytes(object, bytes)) continue;
+            for (const MeshGroup& group : object.meshGroups) {
+                ASSERT_EQ(group.vertices.size(), 3 * std::size_t(group.vertexCount));
+                ASSERT_GE(group.texCoords.size(), 2 * std::size_t(group.vertexCount));
+                for (const FaceGroup& faces : group.faceGroups)
+                    for (std::uint16_t index : faces.indices) ASSERT_LT(index, group.vertexCount) << at;
+            }
+        }
+    }
+}

@@ -293,3 +293,28 @@ TEST(MeshCache, LightmapNamesJoinTheIndexesWithoutSeparator) {
     EXPECT_EQ(LightmapTextureName("room", 3, 4, "_lite"), "room_34_lite");
     EXPECT_EQ(LightmapTextureName(std::string(300, 'a'), 0, 0, "_LITE"), "");
 }
+
+TEST(MeshCache, EveryCorruptedByteEitherFailsOrKeepsIndexesInsideTheArrays) {
+    Engine engine;
+    SceneObject object(engine);
+    FillSample(object);
+    const std::vector<std::uint8_t> good = EncodeMeshCache(object);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (std::uint8_t value : {std::uint8_t(0x00), std::uint8_t(0x80), std::uint8_t(0xFF)}) {
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] = value;
+            SceneObject read(engine);
+            int major = 0;
+            if (!ReadMeshCacheBytes(read, bytes, major)) {
+                ASSERT_TRUE(read.meshGroups.empty());
+                continue;
+            }
+            for (const MeshGroup& group : read.meshGroups) {
+                ASSERT_EQ(group.normals.size(), 3 * std::size_t(group.vertexCount));
+                ASSERT_GE(group.texCoords.size(), 2 * std::size_t(group.vertexCount));
+                for (const FaceGroup& faces : group.faceGroups)
+                    for (std::uint16_t index : faces.indices) ASSERT_LT(index, group.vertexCount) << at;
+            }
+        }
+    }
+}
