@@ -251,7 +251,6 @@ FaceGroup BuildFaceGroup(const MeshRecord& mesh, const FaceMaterialGroup& source
         faces.indices.insert(faces.indices.end(), corner, corner + 3);
     }
     faces.faceCount = std::int32_t(faces.indices.size() / 3);
-    faces.faceNormals.assign(faces.indices.size(), 0.0f);
     const float alpha = material.alpha;
     const float ambient[4] = {0, 0, 0, alpha};
     const float diffuse[4] = {material.diffuse[0], material.diffuse[1], material.diffuse[2], alpha};
@@ -262,14 +261,14 @@ FaceGroup BuildFaceGroup(const MeshRecord& mesh, const FaceMaterialGroup& source
     return faces;
 }
 
-MeshGroup BuildMeshGroup(const MeshRecord& mesh) {
+// Takes the record's arrays; its face groups must be built before.
+MeshGroup BuildMeshGroup(MeshRecord& mesh) {
     MeshGroup group;
     group.vertexCount = std::int32_t(mesh.vertices.size() / 3);
-    group.vertices = mesh.vertices;
-    group.normals.assign(group.vertices.size(), 0.0f);
+    group.vertices = std::move(mesh.vertices);
     const std::size_t pairs = mesh.mapping.size() / 2;
     group.texCoordCount = pairs == 0 ? group.vertexCount : std::int32_t(pairs);
-    group.texCoords = mesh.mapping;
+    group.texCoords = std::move(mesh.mapping);
     // Short mapping lists are padded with zeros so every vertex has a pair.
     if (group.texCoords.size() < 2 * std::size_t(group.vertexCount))
         group.texCoords.resize(2 * std::size_t(group.vertexCount), 0.0f);
@@ -301,15 +300,17 @@ bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes)
         std::string name;
     };
     std::vector<PendingTextures> pending;
-    for (const MeshRecord& mesh : reader.meshes) {
-        MeshGroup group = BuildMeshGroup(mesh);
+    for (MeshRecord& mesh : reader.meshes) {
+        std::vector<FaceGroup> faceGroups;
         for (const FaceMaterialGroup& source : mesh.groups) {
             if (source.material < 0 || source.faces.empty()) continue;
             const Material& material = reader.materials[source.material];
-            group.faceGroups.push_back(BuildFaceGroup(mesh, source, material));
+            faceGroups.push_back(BuildFaceGroup(mesh, source, material));
             const std::string textureName = TextureMapBaseName(material.mapName);
-            if (!textureName.empty()) pending.push_back({groups.size(), group.faceGroups.size() - 1, textureName});
+            if (!textureName.empty()) pending.push_back({groups.size(), faceGroups.size() - 1, textureName});
         }
+        MeshGroup group = BuildMeshGroup(mesh);
+        group.faceGroups = std::move(faceGroups);
         group.faceGroupCount = std::int32_t(group.faceGroups.size());
         groups.push_back(std::move(group));
     }

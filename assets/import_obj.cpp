@@ -1,8 +1,8 @@
 #include "assets/import_obj.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "scene/mesh_preparation.h"
 #include "scene/model_files.h"
@@ -21,22 +21,9 @@ constexpr int kEnd = -1;
 constexpr int kLineChunk = 99;
 constexpr std::int64_t kMaxIndex = 65535;
 
-// Translates line ends as a text-mode read would: CR before LF is dropped, a lone CR stays,
-// and Ctrl-Z ends the text. Returns the new length.
-std::size_t TranslateTextMode(std::vector<std::uint8_t>& bytes) {
-    std::size_t out = 0;
-    for (std::size_t in = 0; in < bytes.size(); ++in) {
-        const std::uint8_t c = bytes[in];
-        if (c == 0x1A) break;
-        if (c == '\r' && in + 1 < bytes.size() && bytes[in + 1] == '\n') continue;
-        bytes[out++] = c;
-    }
-    bytes.resize(out);
-    bytes.push_back(0);   // terminator for the number parsers; not part of the text
-    return out;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) { return c == '\n' || IsBlank(c); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Block {
     std::vector<float> positions;
@@ -54,17 +41,25 @@ struct ObjParser {
     std::int64_t positionsBefore = 0;   // positions of the finished blocks
     std::vector<std::int64_t> polygon;  // block-local corner indices of the current face line
 
-    int Get() { return p < end ? static_cast<unsigned char>(*p++) : kEnd; }
+    // Text-mode reads: a CR right before a LF is not seen.
+    bool AtCrLf() const { return *p == '\r' && p + 1 < end && p[1] == '\n'; }
+
+    int Get() {
+        if (p < end && AtCrLf()) ++p;
+        return p < end ? static_cast<unsigned char>(*p++) : kEnd;
+    }
 
     // Discards at most 99 characters, stopping after a line feed.
     void DiscardLine() {
-        for (int n = 0; n < kLineChunk && p < end; ++n)
+        for (int n = 0; n < kLineChunk && p < end; ++n) {
+            if (AtCrLf()) ++p;
             if (*p++ == '\n') break;
+        }
     }
 
     // "%f": skips any white space (line ends too), then reads a number; false leaves `value`.
     bool ScanFloat(float& value) {
-        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && IsSpace(*p)) ++p;
         if (p >= end) return false;
         const char* start = p;
         if (*start == '+' && start + 1 < end && start[1] != '-' && start[1] != '+') ++start;
@@ -78,11 +73,19 @@ struct ObjParser {
             }
             if (error != std::errc::result_out_of_range) return false;
         }
+        // Hexadecimal and out-of-range numbers: the C library's reading, on a terminated copy.
+        char token[128];
+        std::size_t length = 0;
+        while (p + length < end && length + 1 < sizeof token && !IsSpace(p[length])) {
+            token[length] = p[length];
+            ++length;
+        }
+        token[length] = '\0';
         char* next = nullptr;
-        const float parsed = std::strtof(p, &next);
-        if (next == p) return false;
+        const float parsed = std::strtof(token, &next);
+        if (next == token) return false;
         value = parsed;
-        p = next;
+        p += next - token;
         return true;
     }
 
@@ -91,9 +94,9 @@ struct ObjParser {
         const char* q = p;
         bool negative = false;
         if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-        if (q >= end || !std::isdigit(static_cast<unsigned char>(*q))) return false;
+        if (q >= end || !IsDigit(*q)) return false;
         std::int64_t magnitude = 0;
-        while (q < end && std::isdigit(static_cast<unsigned char>(*q))) {
+        while (q < end && IsDigit(*q)) {
             if (magnitude < (std::int64_t(1) << 40)) magnitude = magnitude * 10 + (*q - '0');
             ++q;
         }
@@ -154,13 +157,16 @@ struct ObjParser {
             for (float& value : xyz)
                 if (!ScanFloat(value)) break;
             DiscardLine();
-            block.positions.insert(block.positions.end(), xyz, xyz + 3);
+            block.positions.push_back(xyz[0]);
+            block.positions.push_back(xyz[1]);
+            block.positions.push_back(xyz[2]);
         } else if (c == 't') {
             float uv[2] = {0, 0};
             for (float& value : uv)
                 if (!ScanFloat(value)) break;
             DiscardLine();
-            block.texCoords.insert(block.texCoords.end(), uv, uv + 2);
+            block.texCoords.push_back(uv[0]);
+            block.texCoords.push_back(uv[1]);
             block.hasTexCoords = true;
         } else if (c != kEnd) {
             DiscardLine();
@@ -176,11 +182,9 @@ struct ObjParser {
         if (group.texCoords.size() < 2 * std::size_t(group.vertexCount))
             group.texCoords.resize(2 * std::size_t(group.vertexCount), 0.0f);
         group.vertices = std::move(block.positions);
-        group.normals.assign(group.vertices.size(), 0.0f);
-        FaceGroup faces;
+        FaceGroup faces;   // normals and face normals come with ComputeNormals
         faces.faceCount = std::int32_t(block.indices.size() / 3);
         faces.indices = std::move(block.indices);
-        faces.faceNormals.assign(faces.indices.size(), 0.0f);
         const float ambient[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
         std::copy(ambient, ambient + 4, faces.ambient);
         std::copy(black, black + 4, faces.diffuse);
@@ -211,18 +215,19 @@ struct ObjParser {
 };
 }
 
-std::vector<MeshGroup> ParseObj(std::vector<std::uint8_t>& text) {
-    const std::size_t length = TranslateTextMode(text);
-    const char* begin = reinterpret_cast<const char*>(text.data());
-    ObjParser parser{begin, begin + length, {}, {}, 0, {}};
+std::vector<MeshGroup> ParseObjText(const char* text, std::size_t length) {
+    // Ctrl-Z ends a text-mode read.
+    const void* stop = length ? std::memchr(text, 0x1A, length) : nullptr;
+    const char* end = stop ? static_cast<const char*>(stop) : text + length;
+    ObjParser parser{text, end, {}, {}, 0, {}};
     parser.Run();
     return std::move(parser.groups);
 }
 
 bool ImportObj(SceneObject& object, const std::string& path) {
-    std::vector<std::uint8_t> text;
-    if (!ReadFileBytes(path, text)) return false;
-    std::vector<MeshGroup> groups = ParseObj(text);
+    const MappedFile file(path);
+    if (!file.ok) return false;
+    std::vector<MeshGroup> groups = ParseObjText(reinterpret_cast<const char*>(file.data), file.size);
     object.meshGroups = std::move(groups);
     object.meshGroupCount = std::int32_t(object.meshGroups.size());
     ComputeNormals(object);

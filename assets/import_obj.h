@@ -12,6 +12,6 @@ struct MeshGroup;
 // nothing usable.
 bool ImportObj(SceneObject& object, const std::string& path);
 
-// Parses OBJ text into mesh groups, one per block. `text` is modified in place (line-end
-// translation) and need not be terminated.
-std::vector<MeshGroup> ParseObj(std::vector<std::uint8_t>& text);
+// Parses OBJ text into mesh groups, one per block, without normals. `text` need not be
+// terminated; line ends are read as a text-mode read would (CR LF as LF, Ctrl-Z ends the text).
+std::vector<MeshGroup> ParseObjText(const char* text, std::size_t length);

@@ -66,26 +66,28 @@ Vec3 FaceNormal(const MeshGroup& group, const FaceGroup& faces, int k, bool cloc
 // face-group and triangle order, which is the order a per-vertex scan would use.
 void VertexNormals(MeshGroup& group) {
     const std::size_t vertexCount = std::size_t(group.vertexCount);
-    std::vector<float> sums(3 * vertexCount, 0.0f);
+    group.normals.assign(3 * vertexCount, 0.0f);   // the sums, then the averages
     std::vector<std::int32_t> uses(vertexCount, 0);
     for (const FaceGroup& faces : group.faceGroups) {
         for (int k = 0; k < faces.faceCount; ++k) {
             if (!TriangleInRange(faces, k, group.vertexCount)) continue;
             const std::uint16_t* corner = &faces.indices[3 * std::size_t(k)];
+            const float* normal = &faces.faceNormals[3 * std::size_t(k)];
             for (int c = 0; c < 3; ++c) {
                 // A triangle naming a vertex twice counts once for it.
                 if ((c > 0 && corner[c] == corner[0]) || (c > 1 && corner[c] == corner[1])) continue;
-                float* sum = &sums[3 * std::size_t(corner[c])];
-                for (int axis = 0; axis < 3; ++axis) sum[axis] += faces.faceNormals[3 * std::size_t(k) + axis];
+                float* sum = &group.normals[3 * std::size_t(corner[c])];
+                sum[0] += normal[0];
+                sum[1] += normal[1];
+                sum[2] += normal[2];
                 ++uses[corner[c]];
             }
         }
     }
-    group.normals.assign(3 * vertexCount, 0.0f);
     for (std::size_t i = 0; i < vertexCount; ++i) {
         if (uses[i] == 0) continue;   // no triangle uses it: left at zero
         const float count = float(uses[i]);
-        for (int axis = 0; axis < 3; ++axis) group.normals[3 * i + axis] = sums[3 * i + axis] / count;
+        for (int axis = 0; axis < 3; ++axis) group.normals[3 * i + axis] /= count;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "scene/model_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +60,31 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     if (!read.empty() && std::fread(read.data(), 1, read.size(), file.get()) != read.size()) return false;
     bytes = std::move(read);
     return true;
+}
+
+MappedFile::MappedFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        size = static_cast<std::size_t>(info.st_size);
+        if (size == 0) {
+            ok = true;
+        } else {
+            void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                data = static_cast<const std::uint8_t*>(mapped);
+                ok = true;
+            } else {
+                size = 0;
+            }
+        }
+    }
+    close(fd);
+}
+
+MappedFile::~MappedFile() {
+    if (data) munmap(const_cast<std::uint8_t*>(data), size);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -15,6 +15,19 @@ bool FindModelFile(const std::string& path, std::string& found);
 // Reads the whole file into `bytes`; false when it cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
+// A whole file mapped read-only; large text models are parsed in place without a copy.
+// Empty (data null) when the file cannot be mapped; an empty file maps to size 0.
+struct MappedFile {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool ok = false;
+
+    explicit MappedFile(const std::string& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+};
+
 // Writes `bytes` to `path` through "<path>.tmp" and a rename, so a failure at any point leaves
 // the old file as it was. Every write and the close are checked.
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -11,8 +11,7 @@
 
 namespace {
 std::vector<MeshGroup> Parse(const std::string& text) {
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    return ParseObj(bytes);
+    return ParseObjText(text.data(), text.size());
 }
 
 std::vector<int> Triangles(const MeshGroup& group) {
