@@ -331,3 +331,28 @@ TEST(Import3ds, EveryCorruptedByteKeepsIndexesInsideTheArrays) {
         }
     }
 }
+
+TEST(Import3ds, RealFileMaterials) {
+    const std::string dir = RealDataDir("3ds");
+    if (dir.empty()) GTEST_SKIP() << "no real 3DS files in " << KORVANE_TESTDATA_DIR;
+    Engine engine;
+    SceneObject cubes(engine);
+    ASSERT_TRUE(Import3dsBytes(cubes, ReadAll(dir + "cubes_alpha_a.3ds")));
+    int seeThrough = 0;
+    for (const MeshGroup& group : cubes.meshGroups) {
+        EXPECT_STREQ(group.name, "Quader0");
+        for (const FaceGroup& faces : group.faceGroups) seeThrough += faces.diffuse[3] == 0.17f;
+    }
+    EXPECT_GE(seeThrough, 1);
+    // A file without any colour chunk draws white; its faces are in no material list.
+    SceneObject rotating(engine);
+    ASSERT_TRUE(Import3dsBytes(rotating, ReadAll(dir + "rotcube_nomat_a.3ds")));
+    EXPECT_EQ(rotating.meshGroups.at(0).texCoords.size(), 2 * std::size_t(rotating.meshGroups[0].vertexCount));
+    // Through the object loader, by name, from the data directory.
+    engine.dataPath = dir;
+    SceneObject jeep(engine);
+    ASSERT_TRUE(jeep.Load("jeep_a"));
+    EXPECT_EQ(jeep.meshGroupCount, 7);
+    for (const MeshGroup& group : jeep.meshGroups) EXPECT_EQ(group.faceGroupCount, 1);
+    EXPECT_LT(jeep.localBox[4][2], jeep.localBox[0][2]);
+}
