@@ -48,14 +48,14 @@ struct ChunkWriter {
     }
 };
 
-struct MaterialSpec {
+struct MaterialDesc {
     std::string name;
     int rgb[3] = {-1, -1, -1};   // -1: no diffuse chunk
     int transparency = -1;       // -1: no chunk; -2: chunk without percentage
     std::string map;
 };
 
-void WriteMaterial(ChunkWriter& w, const MaterialSpec& m) {
+void WriteMaterial(ChunkWriter& w, const MaterialDesc& m) {
     w.Begin(0xAFFF);
     w.Begin(0xA000).Str(m.name).End();
     if (m.rgb[0] >= 0) {
@@ -91,7 +91,7 @@ void WriteMesh(ChunkWriter& w, const std::string& material, bool mapping = true)
     w.End();
 }
 
-std::vector<std::uint8_t> File(const std::vector<MaterialSpec>& materials, bool materialsFirst,
+std::vector<std::uint8_t> File(const std::vector<MaterialDesc>& materials, bool materialsFirst,
                                int meshesPerObject = 1, const std::string& objectName = "Quader01") {
     ChunkWriter w;
     w.Begin(0x4D4D).Begin(0x3D3D);
@@ -112,7 +112,7 @@ std::vector<float> Rgba(const float* c) { return {c[0], c[1], c[2], c[3]}; }
 TEST(Import3ds, ReadsMeshesMaterialsAndNormals) {
     Engine engine;
     SceneObject object(engine);
-    MaterialSpec red{"Red", {255, 0, 0}, 50, ""};
+    MaterialDesc red{"Red", {255, 0, 0}, 50, ""};
     ASSERT_TRUE(Import3dsBytes(object, File({red}, true)));
     ASSERT_EQ(object.meshGroupCount, 1);
     const MeshGroup& group = object.meshGroups[0];
