@@ -175,8 +175,9 @@ struct StudioReader {
         mesh.groups.push_back(std::move(group));
     }
 
-    // Children of a triangle mesh; a face list's own children are read as the mesh's.
-    void ReadMeshChildren(std::size_t pos, std::size_t end, MeshRecord& mesh) {
+    // Children of a triangle mesh; a face list's own children are read as the mesh's. A face
+    // list nested in a face list is skipped, so a crafted file cannot recurse without bound.
+    void ReadMeshChildren(std::size_t pos, std::size_t end, MeshRecord& mesh, bool inFaceList = false) {
         Chunk child;
         for (; NextChunk(pos, end, child); pos = child.end) {
             ByteReader in = DataOf(child);
@@ -185,6 +186,7 @@ struct StudioReader {
             case kMapping: ReadMapping(in, mesh); break;
             case kFaceMaterials: ReadFaceMaterials(in, mesh); break;
             case kFaceList: {
+                if (inFaceList) break;
                 std::uint16_t count = 0;
                 if (!in.ReadU16(count) || std::size_t(count) * 8 > in.Left()) break;
                 std::vector<std::uint16_t> faces(3 * std::size_t(count));
@@ -194,7 +196,7 @@ struct StudioReader {
                     in.ReadU16(flags);
                 }
                 mesh.faces = std::move(faces);
-                ReadMeshChildren(in.pos, child.end, mesh);
+                ReadMeshChildren(in.pos, child.end, mesh, true);
                 break;
             }
             default: break;   // the local matrix and everything else are not used

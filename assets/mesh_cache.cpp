@@ -159,7 +159,8 @@ bool ReadMeshCache(SceneObject& object, const std::string& path) {
         std::fprintf(stderr, "*** warning %s will be updated ***\n", path.c_str());
         std::fflush(stderr);
         ComputeNormals(object);
-        WriteMeshCache(object, path);
+        // Over the file just read, whatever the case of its extension.
+        WriteFileAtomically(path, EncodeMeshCache(object));
     }
     return true;
 }

@@ -356,3 +356,19 @@ TEST(Import3ds, RealFileMaterials) {
     for (const MeshGroup& group : jeep.meshGroups) EXPECT_EQ(group.faceGroupCount, 1);
     EXPECT_LT(jeep.localBox[4][2], jeep.localBox[0][2]);
 }
+
+TEST(Import3ds, NestedFaceListsDoNotRecurse) {
+    ChunkWriter w;
+    w.Begin(0x4D4D).Begin(0x3D3D);
+    WriteMaterial(w, {"Red", {255, 0, 0}, -1, ""});
+    w.Begin(0x4000).Str("Deep").Begin(0x4100);
+    w.Begin(0x4110).U16(3).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0).End();
+    const int depth = 200000;
+    for (int i = 0; i < depth; ++i) w.Begin(0x4120).U16(0);
+    for (int i = 0; i < depth; ++i) w.End();
+    w.End().End().End().End();
+    Engine engine;
+    SceneObject object(engine);
+    ASSERT_TRUE(Import3dsBytes(object, w.bytes));
+    EXPECT_EQ(object.meshGroups.at(0).vertexCount, 3);
+}

@@ -318,3 +318,19 @@ TEST(MeshCache, EveryCorruptedByteEitherFailsOrKeepsIndexesInsideTheArrays) {
         }
     }
 }
+
+TEST(MeshCache, UpgradeRewritesTheFileThatWasRead) {
+    TempDir dir;
+    Engine engine;
+    SceneObject object(engine);
+    FillSample(object);
+    const std::string path = dir.Write("Old.GFX", BuildCache(object, 1, false));
+    SceneObject read(engine);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(ReadMeshCache(read, path));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "Old.gfx"));
+    const std::vector<std::uint8_t> upgraded = ReadAll(path);
+    ASSERT_GT(upgraded.size(), 36u);
+    EXPECT_EQ(upgraded[35], 2);   // major version after the 34-character signature
+}
