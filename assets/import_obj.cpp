@@ -40,6 +40,7 @@ struct ObjParser {
     std::vector<MeshGroup> groups;
     std::int64_t positionsBefore = 0;   // positions of the finished blocks
     std::vector<std::int64_t> polygon;  // block-local corner indices of the current face line
+    const MappedFile* source = nullptr; // text already read is given back block by block
 
     // Text-mode reads: a CR right before a LF is not seen.
     bool AtCrLf() const { return *p == '\r' && p + 1 < end && p[1] == '\n'; }
@@ -194,6 +195,7 @@ struct ObjParser {
         positionsBefore += group.vertexCount;
         groups.push_back(std::move(group));
         block = Block{};
+        if (source) source->ReleaseBefore(reinterpret_cast<const std::uint8_t*>(p));
     }
 
     void Run() {
@@ -215,19 +217,23 @@ struct ObjParser {
 };
 }
 
-std::vector<MeshGroup> ParseObjText(const char* text, std::size_t length) {
+namespace {
+std::vector<MeshGroup> Parse(const char* text, std::size_t length, const MappedFile* source) {
     // Ctrl-Z ends a text-mode read.
     const void* stop = length ? std::memchr(text, 0x1A, length) : nullptr;
     const char* end = stop ? static_cast<const char*>(stop) : text + length;
-    ObjParser parser{text, end, {}, {}, 0, {}};
+    ObjParser parser{text, end, {}, {}, 0, {}, source};
     parser.Run();
     return std::move(parser.groups);
 }
+}
+
+std::vector<MeshGroup> ParseObjText(const char* text, std::size_t length) { return Parse(text, length, nullptr); }
 
 bool ImportObj(SceneObject& object, const std::string& path) {
     const MappedFile file(path);
     if (!file.ok) return false;
-    std::vector<MeshGroup> groups = ParseObjText(reinterpret_cast<const char*>(file.data), file.size);
+    std::vector<MeshGroup> groups = Parse(reinterpret_cast<const char*>(file.data), file.size, &file);
     object.meshGroups = std::move(groups);
     object.meshGroupCount = std::int32_t(object.meshGroups.size());
     ComputeNormals(object);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -71,8 +72,10 @@ MappedFile::MappedFile(const std::string& path) {
         if (size == 0) {
             ok = true;
         } else {
-            void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (mapped != MAP_FAILED) {
+                madvise(mapped, size, MADV_SEQUENTIAL);
+                madvise(mapped, size, MADV_WILLNEED);
                 data = static_cast<const std::uint8_t*>(mapped);
                 ok = true;
             } else {
@@ -85,6 +88,13 @@ MappedFile::MappedFile(const std::string& path) {
 
 MappedFile::~MappedFile() {
     if (data) munmap(const_cast<std::uint8_t*>(data), size);
+}
+
+void MappedFile::ReleaseBefore(const std::uint8_t* upTo) const {
+    if (!data || upTo <= data) return;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(upTo - data), size) / page * page;
+    if (bytes > 0) madvise(const_cast<std::uint8_t*>(data), bytes, MADV_DONTNEED);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -24,6 +24,8 @@ struct MappedFile {
 
     explicit MappedFile(const std::string& path);
     ~MappedFile();
+    // Gives back the pages wholly before `upTo`; reading them again faults them back in.
+    void ReleaseBefore(const std::uint8_t* upTo) const;
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 };
