@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "core/engine.h"
 #include "core/frame.h"
@@ -15,6 +16,8 @@ const char kUsage[] =
     "usage: korvane [--data DIR] [--frames N [--screenshot]] [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
+    "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
+    "the window opens on an empty scene.\n"
     "\n"
     "  --data DIR     data directory: the script, models, images; screenshots are saved here\n"
     "  --frames N     stop after N rendered frames, shut down normally and print\n"
@@ -92,6 +95,17 @@ int CheckScript(const Options& options) {
         std::fprintf(stderr, "korvane: %s: %d error%s\n", path.c_str(), errors, errors == 1 ? "" : "s");
     return 1;
 }
+
+// A missing script is not an error (the scene is just empty), but a new user should learn
+// which file the engine looked for instead of staring at a black window.
+void ReportMissingScript(const std::string& dataPath) {
+    const std::string script = dataPath + "script.txt";
+    struct stat info;
+    if (stat(script.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return;
+    const bool hasDirectory = stat(dataPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::fprintf(stderr, "korvane: %s: %s; showing an empty scene (--data DIR names another data directory)\n",
+                 script.c_str(), hasDirectory ? "no scene script" : "no data directory");
+}
 }
 
 int main(int argc, char** argv) {
@@ -108,6 +122,7 @@ int main(int argc, char** argv) {
                      reason[0] ? ": " : "", reason);
         return 1;
     }
+    ReportMissingScript(engine->dataPath);
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string screenshot = engine->lastScreenshotPath;
