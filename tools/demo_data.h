@@ -5,7 +5,7 @@
 // computed from fixed seeds and integer hashes: two runs write byte-identical files. `dir` ends
 // with '/'. Each returns false, after one line on standard error, when a file cannot be written.
 
-// Skybox faces, the reflection cube map, and the textures with their lightmaps, bump and
+// The HUD font, skybox faces, the reflection cube map, and the textures with their lightmaps, bump and
 // environment images (JPEG for the detailed colour images, PNG for the rest).
 bool WriteDemoImages(const std::string& dir);
 // The models: a grid and a sphere as OBJ, a walled court as 3DS, a torus as a mesh cache file.
