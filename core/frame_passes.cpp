@@ -22,7 +22,6 @@ bool BloomFullScreen(const Engine&) { return false; }
 void BloomPrePass(Engine&) {}
 void BlurPrePass(Engine&) {}
 
-void PlaceLights(Engine&) {}
 void DrawSkyboxPass(Engine&) {}
 void DrawObjectsFirstPass(Engine&) {}
 void DrawShadowVolumes(Engine&) {}
@@ -59,6 +58,5 @@ void ApplyEyeView(Engine& engine, bool rightEye) {
     UpdateFrustum(engine);
 }
 
-int Pick(Engine&) { return -1; }
-void CollisionStep(Engine&, const float*) {}
-void TurnObject(Engine&, int, float, float) {}
+// PlaceLights is defined with the lights (lighting/lights.cpp); Pick, CollisionStep and
+// TurnObject with the picking code (core/picking.cpp).
