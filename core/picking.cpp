@@ -45,7 +45,6 @@ int Pick(Engine& engine) {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     GLfloat depth = 1.0f;
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(engine.width / 2, engine.height / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     const GLint viewport[4] = {engine.viewport[0], engine.viewport[1], engine.viewport[2], engine.viewport[3]};
     double world[3];
