@@ -1,5 +1,6 @@
 #pragma once
 #include <FreeImage.h>
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -88,15 +89,23 @@ inline void WriteBytes(const std::string& path, const std::uint8_t* data, std::s
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-// An engine record that draws into a hidden test window's context, reading files from `dir`.
-// Uploads are not filtered with mipmaps unless a test asks for them, so texels read back as sent.
+// One hidden window for the whole test program. Closing the last X connection makes Xvfb reset,
+// and a test that connects during the reset gets no display; keeping one context open avoids it.
+inline GlContext& SharedGlContext() {
+    static GlContext context;
+    if (!context.window) context.Create();
+    return context;
+}
+
+// An engine record that draws into the shared hidden window's context, reading files from `dir`.
 struct GlEngineFixture : ::testing::Test {
-    GlContext context;
+    GlContext& context = SharedGlContext();
     std::unique_ptr<Engine> engine;
     TempDir dir;
 
     void SetUp() override {
-        ASSERT_TRUE(context.Create()) << "no GL context";
+        ASSERT_NE(context.window, nullptr) << "no GL context";
+        glfwMakeContextCurrent(context.window);
         ASSERT_FALSE(dir.path.empty());
         engine = std::make_unique<Engine>();
         engine->window = context.window;
@@ -105,6 +114,8 @@ struct GlEngineFixture : ::testing::Test {
     void TearDown() override {
         if (!engine) return;
         ReleaseAllTextures(*engine);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
         engine->window = nullptr;   // the context belongs to the fixture
         engine.reset();
     }
