@@ -125,9 +125,29 @@ bool SizeAcceptable(unsigned width, unsigned height, unsigned bitsPerPixel) {
     return std::uint64_t(width) * height * bits / 8 <= kMaxImageBytes;
 }
 
+std::uint32_t Little16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8;
+}
+
+// The library cannot read a GIF header alone, so the sizes are taken from the file here: the
+// logical screen, then the first image descriptor after any extension blocks.
+bool GifSizesAcceptable(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 13 || !SizeAcceptable(Little16(bytes, 6), Little16(bytes, 8), 8)) return false;
+    std::size_t at = 13;
+    if (bytes[10] & 0x80) at += 3u << ((bytes[10] & 7) + 1);   // global colour table
+    while (at < bytes.size() && bytes[at] == 0x21) {            // extension: label, sub-blocks
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0) at += bytes[at] + 1u;
+        ++at;
+    }
+    if (at + 9 > bytes.size() || bytes[at] != 0x2C) return false;
+    return SizeAcceptable(Little16(bytes, at + 5), Little16(bytes, at + 7), 8);
+}
+
 // Reads only the header where the format allows it, so the size it claims is checked before the
 // decoder allocates the pixels.
 bool HeaderAcceptable(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& bytes) {
+    if (format == FIF_GIF) return GifSizesAcceptable(bytes);
     if (!FreeImage_FIFSupportsNoPixels(format)) return true;
     FreeImageIO io = StreamCalls();
     MemoryStream stream{bytes};

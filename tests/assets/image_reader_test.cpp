@@ -221,6 +221,42 @@ TEST_F(ReaderTest, HeadersClaimingHugeSizesAreRefused) {
     }
 }
 
+TEST_F(ReaderTest, GifSizesAreCheckedBeforeDecoding) {
+    ASSERT_TRUE(WriteImage(dir / "small.png", 100, 50, 24, GradientFill()));
+    FIBITMAP* source = FreeImage_Load(FIF_PNG, (dir / "small.png").c_str(), 0);
+    ASSERT_NE(source, nullptr);
+    FIBITMAP* quantised = FreeImage_ColorQuantize(source, FIQ_WUQUANT);
+    FreeImage_Unload(source);
+    ASSERT_NE(quantised, nullptr);
+    ASSERT_TRUE(FreeImage_Save(FIF_GIF, quantised, (dir / "small.gif").c_str(), 0));
+    FreeImage_Unload(quantised);
+    Image image;
+    ASSERT_TRUE(ReadImage(engine, dir / "small.gif", image));
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.components, 3);
+
+    // The same file claiming a 65535 x 65535 frame, then a 65535 x 65535 screen.
+    const std::vector<std::uint8_t> good = ReadBytes(dir / "small.gif");
+    std::size_t descriptor = 13 + ((good[10] & 0x80) ? 3u << ((good[10] & 7) + 1) : 0);
+    while (good[descriptor] == 0x21) {
+        descriptor += 2;
+        while (good[descriptor] != 0) descriptor += good[descriptor] + 1u;
+        ++descriptor;
+    }
+    ASSERT_EQ(good[descriptor], 0x2C);
+    for (std::size_t at : {descriptor + 5, std::size_t(6)}) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint8_t> huge = good;
+        huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0xFF;
+        WriteBytes(dir / "huge.gif", huge.data(), huge.size());
+        EXPECT_FALSE(ReadImage(engine, dir / "huge.gif", image));
+    }
+    for (std::size_t size = 0; size < good.size(); ++size) {
+        WriteBytes(dir / "cut.gif", good.data(), size);
+        EXPECT_FALSE(ReadImage(engine, dir / "cut.gif", image)) << "kept " << size;
+    }
+}
+
 TEST_F(ReaderTest, RealJpegReadsAtPowerOfTwoSize) {
     const std::string real = std::string(KORVANE_TESTDATA_DIR) + "/3ds/jeep1";
     if (!std::filesystem::exists(real + ".jpg")) GTEST_SKIP() << "real test data not found at " << KORVANE_TESTDATA_DIR;
