@@ -12,6 +12,7 @@
 
 #include "assets/image_reader.h"
 #include "core/engine.h"
+#include "platform/gl_extensions.h"
 #include "platform/window.h"
 
 namespace {
@@ -133,8 +134,7 @@ unsigned ImageFormat(int components) {
 }
 
 bool GlExtensionPresent(const char* name) {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, name) != nullptr;
+    return HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 void Upload(Engine& engine, const std::uint8_t* pixels, int components, unsigned format, int& width,
