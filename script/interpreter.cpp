@@ -9,6 +9,7 @@
 
 #include "platform/random.h"
 #include "platform/ticks.h"
+#include "script/compiled_script.h"
 #include "script/script_math.h"
 #include "script/syntax_tree.h"
 
@@ -40,16 +41,6 @@ constexpr int kCommandClasses[] = {
 };
 static_assert(sizeof kCommandClasses / sizeof kCommandClasses[0] == kStatus - kObjectCmd + 1,
               "one class per statement kind");
-
-// Truth in "&&", "||" and "!": non-zero after truncation, so 0.5 is false there.
-bool Truncates(float value) { return ScriptTrunc(value) != 0; }
-
-// Remainder with the sign of the left operand; by 0 (and the one overflowing case) it is 0.
-float Remainder(float left, float right) {
-    std::int32_t a = ScriptTrunc(left), b = ScriptTrunc(right);
-    if (b == 0 || (b == -1 && a == INT32_MIN)) return 0.0f;
-    return static_cast<float>(a % b);
-}
 
 // "random(lo, hi)" includes hi; a range with hi below lo gives lo.
 float RandomBetween(float low, float high) {
@@ -93,6 +84,14 @@ int ClassCodeOfKind(int kind) {
 }
 
 void Interpreter::Run(ScriptProgram& script) {
+    program = &script;
+    CompiledScript compiled;
+    compiled.Compile(script);
+    compiled.Run(*this);
+    program = nullptr;
+}
+
+void Interpreter::Walk(ScriptProgram& script) {
     program = &script;
     Evaluate(script.root);
     program = nullptr;
@@ -209,7 +208,7 @@ float Interpreter::Evaluate(SyntaxNode* node) {
     case kSub: { float a = Evaluate(node->c1); v = a - Evaluate(node->c2); break; }
     case kMul: { float a = Evaluate(node->c1); v = a * Evaluate(node->c2); break; }
     case kDiv: { float a = Evaluate(node->c1); v = a / Evaluate(node->c2); break; }
-    case kMod: { float a = Evaluate(node->c1); v = Remainder(a, Evaluate(node->c2)); break; }
+    case kMod: { float a = Evaluate(node->c1); v = ScriptRemainder(a, Evaluate(node->c2)); break; }
     case kVarRead:
     case kLValue:
         v = Load(node);
@@ -229,12 +228,12 @@ float Interpreter::Evaluate(SyntaxNode* node) {
     case kSubFrom: { float a = Evaluate(node->c1); v = a - Evaluate(node->c2); Store(node->c1, v); break; }
     case kMulBy: { float a = Evaluate(node->c1); v = a * Evaluate(node->c2); Store(node->c1, v); break; }
     case kDivBy: { float a = Evaluate(node->c1); v = a / Evaluate(node->c2); Store(node->c1, v); break; }
-    case kModBy: { float a = Evaluate(node->c1); v = Remainder(a, Evaluate(node->c2)); Store(node->c1, v); break; }
+    case kModBy: { float a = Evaluate(node->c1); v = ScriptRemainder(a, Evaluate(node->c2)); Store(node->c1, v); break; }
     case kInt: v = static_cast<float>(ScriptTrunc(Evaluate(node->c1))); break;
     // Both sides always run, for their side effects.
-    case kAnd: { bool a = Truncates(Evaluate(node->c1)); bool b = Truncates(Evaluate(node->c2)); v = a && b ? 1.0f : 0.0f; break; }
-    case kOr: { bool a = Truncates(Evaluate(node->c1)); bool b = Truncates(Evaluate(node->c2)); v = a || b ? 1.0f : 0.0f; break; }
-    case kNot: v = Truncates(Evaluate(node->c1)) ? 0.0f : 1.0f; break;
+    case kAnd: { bool a = ScriptTruth(Evaluate(node->c1)); bool b = ScriptTruth(Evaluate(node->c2)); v = a && b ? 1.0f : 0.0f; break; }
+    case kOr: { bool a = ScriptTruth(Evaluate(node->c1)); bool b = ScriptTruth(Evaluate(node->c2)); v = a || b ? 1.0f : 0.0f; break; }
+    case kNot: v = ScriptTruth(Evaluate(node->c1)) ? 0.0f : 1.0f; break;
     case kArgList:
         Evaluate(node->c1);
         Evaluate(node->c2);

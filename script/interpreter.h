@@ -15,7 +15,10 @@ struct Interpreter {
     ScriptProgram* program = nullptr;     // the script being run
 
     // Runs the whole script; returns when its last statement is done ("exit" never returns).
+    // Compiles the tree into specialised operations first (see compiled_script.h).
     void Run(ScriptProgram& program);
+    // The same run by walking the tree alone: the reference the compiled run must agree with.
+    void Walk(ScriptProgram& program);
     float Evaluate(SyntaxNode* node);
 
     // Accessors for lvalue nodes: reading evaluates an array index, storing evaluates it again.

@@ -9,3 +9,14 @@ inline std::int32_t ScriptTrunc(float value) {
     if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
     return static_cast<std::int32_t>(value);
 }
+
+// Truth in "&&", "||" and "!": non-zero after truncation, so 0.5 is false there.
+inline bool ScriptTruth(float value) { return ScriptTrunc(value) != 0; }
+
+// "%": both sides truncated, remainder with the sign of the left one; by 0 (and for the one
+// overflowing case, INT32_MIN % -1) it is 0 rather than a crash.
+inline float ScriptRemainder(float left, float right) {
+    std::int32_t a = ScriptTrunc(left), b = ScriptTrunc(right);
+    if (b == 0 || (b == -1 && a == INT32_MIN)) return 0.0f;
+    return static_cast<float>(a % b);
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Times the three interpreter workloads on Korvane's script interpreter and on Lua 5.4 in the
+# same run and prints Korvane / Lua per workload (best of N runs each; lower is better).
+# Usage: bench/script_vs_lua.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../build}"
+runs="${2:-3}"
+driver="$build/bench/script_run_bench"
+lua="$(command -v lua5.4 || true)"
+[ -x "$driver" ] || { echo "build $driver first (cmake --build $build --target script_run_bench)"; exit 1; }
+[ -n "$lua" ] || { echo "lua5.4 is not installed (scripts/install-deps)"; exit 1; }
+
+# Best wall time of $runs runs of the command, in seconds.
+best_of() {
+    local best=""
+    for _ in $(seq "$runs"); do
+        local start end
+        start=$(date +%s.%N)
+        "$@" > /dev/null
+        end=$(date +%s.%N)
+        best=$(echo "$start $end ${best:-}" | awk '{t = $2 - $1; if ($3 == "" || t < $3) print t; else print $3}')
+    done
+    echo "$best"
+}
+
+printf "%-18s %10s %10s %8s\n" workload korvane_s lua_s ratio
+for name in w1_float_loop w2_array_sum w3_nested_logic; do
+    k=$(best_of "$driver" "$here/scripts/$name.txt")
+    l=$(best_of "$lua" "$here/lua/$name.lua")
+    printf "%-18s %10.3f %10.3f %8.2f\n" "$name" "$k" "$l" "$(echo "$k $l" | awk '{print $1 / $2}')"
+done
