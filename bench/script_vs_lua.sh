@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times the three interpreter workloads on Korvane's script interpreter and on Lua 5.4 in the
-# same run and prints Korvane / Lua per workload (best of N runs each; lower is better).
+# same run and prints Korvane / Lua per workload (best of N runs each; lower is better). Times
+# are CPU seconds (user + system) of the whole process, start-up and parsing included, so a
+# busy machine disturbs them less than wall time would.
 # Usage: bench/script_vs_lua.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -11,15 +13,12 @@ lua="$(command -v lua5.4 || true)"
 [ -x "$driver" ] || { echo "build $driver first (cmake --build $build --target script_run_bench)"; exit 1; }
 [ -n "$lua" ] || { echo "lua5.4 is not installed (scripts/install-deps)"; exit 1; }
 
-# Best wall time of $runs runs of the command, in seconds.
+# Best CPU time of $runs runs of the command, in seconds.
 best_of() {
-    local best=""
+    local best="" spent
     for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s.%N)
-        "$@" > /dev/null
-        end=$(date +%s.%N)
-        best=$(echo "$start $end ${best:-}" | awk '{t = $2 - $1; if ($3 == "" || t < $3) print t; else print $3}')
+        spent=$( { TIMEFORMAT='%U %S'; time "$@" > /dev/null 2>&1; } 2>&1 | awk '{print $1 + $2}')
+        best=$(echo "$spent ${best:-}" | awk '{if ($2 == "" || $1 < $2) print $1; else print $2}')
     done
     echo "$best"
 }

@@ -7,8 +7,14 @@
 #include "script/syntax_tree.h"
 
 namespace {
-// Where an operand comes from: another operation, a plain variable, or a constant.
-enum OperandForm { kFromOp = 0, kFromVar = 1, kFromConst = 2 };
+bool IsPlainVariable(const SyntaxNode* node) {
+    return (node->kind == kVarRead || node->kind == kLValue) && !node->symbol->hasStorage;
+}
+
+// Where an operand comes from: another operation, a plain variable, a constant, or the
+// remainder of a plain variable by a constant ("i % 7 == 0" is the common test in loops),
+// worked out in place.
+enum OperandForm { kFromOp = 0, kFromVar = 1, kFromConst = 2, kFromRemainder = 3 };
 
 struct OpA { static float Get(const Op& op, Interpreter& in) { return op.a->run(*op.a, in); } };
 struct VarA { static float Get(const Op& op, Interpreter&) { return *op.varA; } };
@@ -16,6 +22,8 @@ struct ConstA { static float Get(const Op& op, Interpreter&) { return op.constA;
 struct OpB { static float Get(const Op& op, Interpreter& in) { return op.b->run(*op.b, in); } };
 struct VarB { static float Get(const Op& op, Interpreter&) { return *op.varB; } };
 struct ConstB { static float Get(const Op& op, Interpreter&) { return op.constB; } };
+struct RemA { static float Get(const Op& op, Interpreter&) { return ScriptRemainderBy(*op.a->varA, op.a->divisor); } };
+struct RemB { static float Get(const Op& op, Interpreter&) { return ScriptRemainderBy(*op.b->varA, op.b->divisor); } };
 
 struct AddF { static float Apply(float a, float b) { return a + b; } };
 struct SubF { static float Apply(float a, float b) { return a - b; } };
@@ -30,9 +38,13 @@ struct GeF { static float Apply(float a, float b) { return a >= b ? 1.0f : 0.0f;
 struct LeF { static float Apply(float a, float b) { return a <= b ? 1.0f : 0.0f; } };
 struct AndF { static float Apply(float a, float b) { return ScriptTruth(a) && ScriptTruth(b) ? 1.0f : 0.0f; } };
 struct OrF { static float Apply(float a, float b) { return ScriptTruth(a) || ScriptTruth(b) ? 1.0f : 0.0f; } };
+// The same when both sides are comparisons or logic results (exactly 0 or 1): no truncation.
+struct AndBoolF { static float Apply(float a, float b) { return a != 0.0f && b != 0.0f ? 1.0f : 0.0f; } };
+struct OrBoolF { static float Apply(float a, float b) { return a != 0.0f || b != 0.0f ? 1.0f : 0.0f; } };
 
 struct NegF { static float Apply(float a) { return -a; } };
 struct NotF { static float Apply(float a) { return ScriptTruth(a) ? 0.0f : 1.0f; } };
+struct NotBoolF { static float Apply(float a) { return a != 0.0f ? 0.0f : 1.0f; } };
 struct IntF { static float Apply(float a) { return static_cast<float>(ScriptTrunc(a)); } };
 // Trigonometry and roots in double precision, rounded to float.
 struct SinF { static float Apply(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); } };
@@ -42,6 +54,37 @@ struct AsinF { static float Apply(float a) { return static_cast<float>(std::asin
 struct AcosF { static float Apply(float a) { return static_cast<float>(std::acos(static_cast<double>(a))); } };
 struct AtanF { static float Apply(float a) { return static_cast<float>(std::atan(static_cast<double>(a))); } };
 struct SqrtF { static float Apply(float a) { return static_cast<float>(std::sqrt(static_cast<double>(a))); } };
+
+// "&&" and "||" evaluate both sides. When the right side has no effects (see IsPure), skipping
+// it once the left side decides the result cannot be told apart, and saves the work.
+struct TruncTruth { static bool Of(float v) { return ScriptTruth(v); } };
+struct BoolTruth { static bool Of(float v) { return v != 0.0f; } };
+
+template <class L, class R, class T>
+struct AndLazy {
+    static float Run(const Op& op, Interpreter& in) {
+        if (!T::Of(L::Get(op, in))) return 0.0f;
+        return T::Of(R::Get(op, in)) ? 1.0f : 0.0f;
+    }
+};
+
+template <class L, class R, class T>
+struct OrLazy {
+    static float Run(const Op& op, Interpreter& in) {
+        if (T::Of(L::Get(op, in))) return 1.0f;
+        return T::Of(R::Get(op, in)) ? 1.0f : 0.0f;
+    }
+};
+
+template <template <class, class, class> class G, class T>
+OpFunction LazyFor(int left, int right) {
+    static const OpFunction table[4][4] = {
+        {G<OpA, OpB, T>::Run, G<OpA, VarB, T>::Run, G<OpA, ConstB, T>::Run, G<OpA, RemB, T>::Run},
+        {G<VarA, OpB, T>::Run, G<VarA, VarB, T>::Run, G<VarA, ConstB, T>::Run, G<VarA, RemB, T>::Run},
+        {G<ConstA, OpB, T>::Run, G<ConstA, VarB, T>::Run, G<ConstA, ConstB, T>::Run, G<ConstA, RemB, T>::Run},
+        {G<RemA, OpB, T>::Run, G<RemA, VarB, T>::Run, G<RemA, ConstB, T>::Run, G<RemA, RemB, T>::Run}};
+    return table[left][right];
+}
 
 // Left operand first, then the right one, as the walker does.
 template <class L, class R, class F>
@@ -58,16 +101,17 @@ float Unary(const Op& op, Interpreter& in) {
 
 template <class F>
 OpFunction BinaryFor(int left, int right) {
-    static const OpFunction table[3][3] = {
-        {Binary<OpA, OpB, F>, Binary<OpA, VarB, F>, Binary<OpA, ConstB, F>},
-        {Binary<VarA, OpB, F>, Binary<VarA, VarB, F>, Binary<VarA, ConstB, F>},
-        {Binary<ConstA, OpB, F>, Binary<ConstA, VarB, F>, Binary<ConstA, ConstB, F>}};
+    static const OpFunction table[4][4] = {
+        {Binary<OpA, OpB, F>, Binary<OpA, VarB, F>, Binary<OpA, ConstB, F>, Binary<OpA, RemB, F>},
+        {Binary<VarA, OpB, F>, Binary<VarA, VarB, F>, Binary<VarA, ConstB, F>, Binary<VarA, RemB, F>},
+        {Binary<ConstA, OpB, F>, Binary<ConstA, VarB, F>, Binary<ConstA, ConstB, F>, Binary<ConstA, RemB, F>},
+        {Binary<RemA, OpB, F>, Binary<RemA, VarB, F>, Binary<RemA, ConstB, F>, Binary<RemA, RemB, F>}};
     return table[left][right];
 }
 
 template <class F>
 OpFunction UnaryFor(int operand) {
-    static const OpFunction table[3] = {Unary<OpA, F>, Unary<VarA, F>, Unary<ConstA, F>};
+    static const OpFunction table[4] = {Unary<OpA, F>, Unary<VarA, F>, Unary<ConstA, F>, Unary<RemA, F>};
     return table[operand];
 }
 
@@ -125,19 +169,14 @@ float UpdateElement(const Op& op, Interpreter& in) {
 
 template <class F>
 OpFunction UpdateFor(bool element, int right) {
-    static const OpFunction table[2][3] = {
-        {UpdateVar<OpB, F>, UpdateVar<VarB, F>, UpdateVar<ConstB, F>},
-        {UpdateElement<OpB, F>, UpdateElement<VarB, F>, UpdateElement<ConstB, F>}};
+    static const OpFunction table[2][4] = {
+        {UpdateVar<OpB, F>, UpdateVar<VarB, F>, UpdateVar<ConstB, F>, UpdateVar<RemB, F>},
+        {UpdateElement<OpB, F>, UpdateElement<VarB, F>, UpdateElement<ConstB, F>, UpdateElement<RemB, F>}};
     return table[element ? 1 : 0][right];
 }
 
 float RunList(const Op& op, Interpreter& in) {
     for (int i = 0; i < op.count; ++i) op.list[i]->run(*op.list[i], in);
-    return 0.0f;
-}
-
-float RunStatement(const Op& op, Interpreter& in) {
-    op.a->run(*op.a, in);
     return 0.0f;
 }
 
@@ -163,9 +202,101 @@ float RunFor(const Op& op, Interpreter& in) {
     return 0.0f;
 }
 
-bool IsPlainVariable(const SyntaxNode* node) {
-    return (node->kind == kVarRead || node->kind == kLValue) && !node->symbol->hasStorage;
+// Loops and ifs whose test compares a variable with a variable or a constant: the test runs
+// in place (operands in varA, varB / constB), which is the usual shape of a loop.
+template <class R, class F>
+struct InPlaceTest {
+    static bool Holds(const Op& op, Interpreter& in) { return F::Apply(*op.varA, R::Get(op, in)) != 0.0f; }
+};
+
+template <class T>
+float RunIfTested(const Op& op, Interpreter& in) {
+    if (T::Holds(op, in)) op.b->run(*op.b, in);
+    else if (op.c) op.c->run(*op.c, in);
+    return 0.0f;
 }
+
+template <class T>
+float RunWhileTested(const Op& op, Interpreter& in) {
+    while (T::Holds(op, in)) op.b->run(*op.b, in);
+    return 0.0f;
+}
+
+template <class T>
+float RunForTested(const Op& op, Interpreter& in) {
+    op.a->run(*op.a, in);
+    while (T::Holds(op, in)) {
+        op.d->run(*op.d, in);
+        op.c->run(*op.c, in);
+    }
+    return 0.0f;
+}
+
+// The same with the step "v++" on the tested variable done in place.
+template <class T>
+float RunForCounted(const Op& op, Interpreter& in) {
+    op.a->run(*op.a, in);
+    while (T::Holds(op, in)) {
+        op.d->run(*op.d, in);
+        *op.varA = *op.varA + 1.0f;
+    }
+    return 0.0f;
+}
+
+struct TestedRunners {
+    OpFunction runIf;
+    OpFunction runWhile;
+    OpFunction runFor;
+    OpFunction runCountedFor;
+};
+
+template <class R, class F>
+constexpr TestedRunners RunnersFor() {
+    using T = InPlaceTest<R, F>;
+    return {RunIfTested<T>, RunWhileTested<T>, RunForTested<T>, RunForCounted<T>};
+}
+
+// Runners per comparison kind (kEq..kLe) and right operand (variable, constant).
+const TestedRunners kTestedRunners[6][2] = {
+    {RunnersFor<VarB, EqF>(), RunnersFor<ConstB, EqF>()}, {RunnersFor<VarB, NeF>(), RunnersFor<ConstB, NeF>()},
+    {RunnersFor<VarB, GtF>(), RunnersFor<ConstB, GtF>()}, {RunnersFor<VarB, LtF>(), RunnersFor<ConstB, LtF>()},
+    {RunnersFor<VarB, GeF>(), RunnersFor<ConstB, GeF>()}, {RunnersFor<VarB, LeF>(), RunnersFor<ConstB, LeF>()}};
+
+// The runners for a test of the shape "variable compared with variable or constant", with
+// the operands stored in `op`; null for any other test.
+const TestedRunners* InPlaceTestFor(Op& op, const SyntaxNode* test) {
+    if (test->kind < kEq || test->kind > kLe) return nullptr;
+    if (!IsPlainVariable(test->c1)) return nullptr;
+    const SyntaxNode* right = test->c2;
+    int form = 0;
+    if (IsPlainVariable(right)) op.varB = &right->symbol->value;
+    else if (right->kind == kNumber) op.constB = right->value, form = 1;
+    else return nullptr;
+    op.varA = &test->c1->symbol->value;
+    return &kTestedRunners[test->kind - kEq][form];
+}
+
+// True when evaluating `node` changes nothing: no stores, no posts, no generator, no clock.
+// Recurses only into the right-hand sides of "&&" and "||", which the parse stack bounds.
+bool IsPure(const SyntaxNode* node) {
+    if (!node) return true;
+    switch (node->kind) {
+    case kNumber: case kVarRead:
+    case kAdd: case kSub: case kMul: case kDiv: case kMod:
+    case kEq: case kNe: case kGt: case kLt: case kGe: case kLe:
+    case kAnd: case kOr: case kNot: case kNegate: case kInt:
+    case kSin: case kCos: case kTan: case kAsin: case kAcos: case kAtan: case kSqrt:
+        return IsPure(node->c1) && IsPure(node->c2);
+    default:
+        return false;
+    }
+}
+
+// Kinds whose value is always exactly 0 or 1.
+bool IsTruthValue(const SyntaxNode* node) {
+    return (node->kind >= kEq && node->kind <= kLe) || node->kind == kAnd || node->kind == kOr || node->kind == kNot;
+}
+
 }
 
 void CompiledScript::Compile(ScriptProgram& program) {
@@ -189,12 +320,15 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
             (slot == 0 ? op.varA : op.varB) = &child->symbol->value;
             return kFromVar;
         }
-        (slot == 0 ? op.a : op.b) = CompileNode(program, child);
-        return kFromOp;
+        const Op* compiled = CompileNode(program, child);
+        (slot == 0 ? op.a : op.b) = compiled;
+        bool remainder = child->kind == kMod && IsPlainVariable(child->c1) && child->c2->kind == kNumber;
+        return remainder ? kFromRemainder : kFromOp;
     };
     auto binary = [&](OpFunction (*select)(int, int)) {
         int left = operand(0, node->c1);
         int right = operand(1, node->c2);
+        op.divisor = ScriptTrunc(op.constB);
         op.run = select(left, right);
     };
     auto unary = [&](OpFunction (*select)(int)) { op.run = select(operand(0, node->c1)); };
@@ -215,6 +349,11 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
 
     switch (node->kind) {
     case kSequence: {
+        if (node->runLength == 1) {
+            // A one-statement list is that statement.
+            ops.pop_back();
+            return CompileNode(program, program.runs[static_cast<std::size_t>(node->run)][0]);
+        }
         lists.emplace_back();
         std::vector<const Op*>& statements = lists.back();
         const std::vector<SyntaxNode*>& run = program.runs[static_cast<std::size_t>(node->run)];
@@ -230,27 +369,36 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
         op.run = Nothing;
         break;
     case kExprStmt:
-        op.a = CompileNode(program, node->c1);
-        op.run = RunStatement;
-        break;
-    case kIf:
-        op.a = CompileNode(program, node->c1);
+        // A statement's value is never used: the expression alone does.
+        ops.pop_back();
+        return CompileNode(program, node->c1);
+    case kIf: {
+        const TestedRunners* tested = InPlaceTestFor(op, node->c1);
+        if (!tested) op.a = CompileNode(program, node->c1);
         op.b = CompileNode(program, node->c2);
         if (node->c3) op.c = CompileNode(program, node->c3);
-        op.run = RunIf;
+        op.run = tested ? tested->runIf : RunIf;
         break;
-    case kWhile:
-        op.a = CompileNode(program, node->c1);
+    }
+    case kWhile: {
+        const TestedRunners* tested = InPlaceTestFor(op, node->c1);
+        if (!tested) op.a = CompileNode(program, node->c1);
         op.b = CompileNode(program, node->c2);
-        op.run = RunWhile;
+        op.run = tested ? tested->runWhile : RunWhile;
         break;
-    case kFor:
+    }
+    case kFor: {
+        const TestedRunners* tested = InPlaceTestFor(op, node->c2);
         op.a = CompileNode(program, node->c1);
-        op.b = CompileNode(program, node->c2);
+        if (!tested) op.b = CompileNode(program, node->c2);
         op.c = CompileNode(program, node->c3);
         op.d = CompileNode(program, node->c4);
-        op.run = RunFor;
+        op.run = tested ? tested->runFor : RunFor;
+        const SyntaxNode* step = node->c3;
+        if (tested && step->kind == kIncrement && IsPlainVariable(step->c1) && &step->c1->symbol->value == op.varA)
+            op.run = tested->runCountedFor;
         break;
+    }
     case kNumber:
         op.constA = node->value;
         op.run = Constant;
@@ -268,9 +416,9 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
     case kAssign: {
         bool element = target();
         int right = operand(1, node->c2);
-        static const OpFunction assign[2][3] = {
-            {AssignVar<OpB>, AssignVar<VarB>, AssignVar<ConstB>},
-            {AssignElement<OpB>, AssignElement<VarB>, AssignElement<ConstB>}};
+        static const OpFunction assign[2][4] = {
+            {AssignVar<OpB>, AssignVar<VarB>, AssignVar<ConstB>, AssignVar<RemB>},
+            {AssignElement<OpB>, AssignElement<VarB>, AssignElement<ConstB>, AssignElement<RemB>}};
         op.run = assign[element ? 1 : 0][right];
         break;
     }
@@ -296,10 +444,26 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
     case kLt: binary(BinaryFor<LtF>); break;
     case kGe: binary(BinaryFor<GeF>); break;
     case kLe: binary(BinaryFor<LeF>); break;
-    case kAnd: binary(BinaryFor<AndF>); break;
-    case kOr: binary(BinaryFor<OrF>); break;
+    case kAnd: case kOr: {
+        bool truthValues = IsTruthValue(node->c1) && IsTruthValue(node->c2);
+        bool lazy = IsPure(node->c2);
+        using Select = OpFunction (*)(int, int);
+        Select select = nullptr;
+        if (node->kind == kAnd) {
+            if (lazy) select = truthValues ? LazyFor<AndLazy, BoolTruth> : LazyFor<AndLazy, TruncTruth>;
+            else select = truthValues ? BinaryFor<AndBoolF> : BinaryFor<AndF>;
+        } else {
+            if (lazy) select = truthValues ? LazyFor<OrLazy, BoolTruth> : LazyFor<OrLazy, TruncTruth>;
+            else select = truthValues ? BinaryFor<OrBoolF> : BinaryFor<OrF>;
+        }
+        binary(select);
+        break;
+    }
     case kNegate: unary(UnaryFor<NegF>); break;
-    case kNot: unary(UnaryFor<NotF>); break;
+    case kNot:
+        if (IsTruthValue(node->c1)) unary(UnaryFor<NotBoolF>);
+        else unary(UnaryFor<NotF>);
+        break;
     case kInt: unary(UnaryFor<IntF>); break;
     case kSin: unary(UnaryFor<SinF>); break;
     case kCos: unary(UnaryFor<CosF>); break;

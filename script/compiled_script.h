@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Op {
     float* varB = nullptr;
     float constA = 0.0f;             // constant operands
     float constB = 0.0f;
+    std::int32_t divisor = 0;        // constB truncated, for remainders by a constant
     Symbol* symbol = nullptr;        // array element operations
     SyntaxNode* node = nullptr;      // left to the tree walker
     const Op* const* list = nullptr; // statement lists

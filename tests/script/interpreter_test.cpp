@@ -273,3 +273,53 @@ TEST(InterpreterDeathTest, ExitEndsTheProcessWithStatusZero) {
     EXPECT_EXIT(RunScript("scene a 1; exit; scene b 2;"), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(RunScript("i = 0; while (1) { i++; if (i > 3) exit; }"), ::testing::ExitedWithCode(0), "");
 }
+
+TEST(Interpreter, CompiledRunsAgreeWithTheTreeWalk) {
+    const char* scripts[] = {
+        "c = 0; for (i = 0; i < 300; i++) for (j = 0; j < 40; j++) if ((i % 7 == 0 || j % 3 == 1) && !(j % 5 == 2)) c++;",
+        "x = 0; i = 0; while (i < 2000) { x = x + sin(i) * 0.5; if (x > 10) x = 0; i++; }",
+        "array a[100]; for (k = 0; k < 3; k++) { for (i = 0; i < 120; i++) a[i] = i * 0.5; s = 0; for (i = -5; i < 105; i++) s = s + a[i]; }",
+        "a = 0; b = 0; r = (a++ && b++); q = (0 && (b = 5)); p = (1 || (b = 7)); t = (0.5 || 2.5); u = (0.5 && 9);",
+        "n = 0; for (i = 0; i < 10; i++) { i = i + 1; n++; } m = 0; for (j = 10; j > 0; j--) m += j % 4;",
+        "x = 7; x %= 3; y = -7 % 3; z = 5 % 0; w = 5; w %= 0.5; v = 9; v %= -2; u = sqrt(-1) % 3; q = 10 % x;",
+        "array a[5]; i = 0; a[i++]++; a[i++] += 3; a[i] = i = 4; a = 9; a[-1] = 3; b = a + a[4] + a[7];",
+        "x = 1; y = x++ + ++x; z = x-- - --x; w = -x * 2; v = !x + !0 + !0.5 + int(-3.5) + int(sqrt(-1));",
+        "i = 0; while (i < 10 && i != 5) i++; j = 0; while (0.5 && j < 3) j++; k = 0; while (k < 3 || 0) k++;",
+        "a = 1; b = 2; c = (a < b) + (a > b) * 2 + (a <= b) * 4 + (a >= b) * 8 + (a == b) * 16 + (a != b) * 32;",
+        "s = 0; for (i = 0; i < 20; i++) { if (i % 2) s += i; else s -= i % 3; if (i == 7) { s *= 2; } }",
+        "x = 3; x += (x = 5); y = 2; y *= y += 1; z = 10; z /= 4; t = 1 / 0; n = 0 / 0; m = (n == n);",
+        "r = random(1, 6) + rnd; s = random(5, 2); object 1 position(r, s, 1); q = new cLight; p = q && r;",
+        "function f(a, b) { } x = 0; f(x = 1, x += 2); y = (f(1, 2) || x); z = asin(0.5) + acos(0.5) + atan(1) + tan(0.5) + cos(1);",
+        "x = 0; for (i = 0; i < 5; i = i + 2) x = x + i; for (j = 0; j < 3; j++) ; k = 4; for (k = k; k < 2; k++) ;",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        if (ParseCapturing(text).program->errorCount != 0) {
+            ADD_FAILURE() << "does not parse";
+            continue;
+        }
+        SeedRandom(7);
+        NextAnswer() = 3;
+        std::unique_ptr<ScriptProgram> compiled = RunScript(text);
+        std::vector<CaughtPost> compiledPosts = CaughtPosts();
+
+        SeedRandom(7);
+        CaughtPosts().clear();
+        std::unique_ptr<ScriptProgram> walked = ParseCapturing(text).program;
+        Interpreter walker;
+        walker.post = &CatchPost;
+        walker.Walk(*walked);
+
+        ASSERT_EQ(compiled->symbols.size(), walked->symbols.size());
+        for (std::size_t i = 0; i < compiled->symbols.size(); ++i) {
+            const Symbol& a = compiled->symbols[i];
+            const Symbol& b = walked->symbols[i];
+            EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof a.value), 0) << a.name << " " << a.value << " vs " << b.value;
+            EXPECT_EQ(a.elements, b.elements) << a.name;
+        }
+        ASSERT_EQ(compiledPosts.size(), CaughtPosts().size());
+        for (std::size_t i = 0; i < compiledPosts.size(); ++i)
+            EXPECT_EQ(std::memcmp(&compiledPosts[i].slot, &CaughtPosts()[i].slot, sizeof(CommandSlot)), 0);
+    }
+    NextAnswer() = 0;
+}
