@@ -12,6 +12,8 @@ namespace {
 // Total array storage one script may declare, on top of the per-array cap.
 constexpr std::int64_t kMaxTotalElements = 4 * kMaxArrayElements;
 
+constexpr off_t kMaxScriptBytes = off_t(1) << 30;
+
 // The debugger channel takes at most 1024 bytes: text, newline and terminator.
 constexpr int kDebugMessageBytes = 1024;
 
@@ -205,8 +207,9 @@ void AddParam(ParseState& state, Symbol* param) {
 bool ReadScriptFile(const std::string& path, std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
+    // The scanner takes an int length; no real script comes near the cap.
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxScriptBytes) {
         std::fclose(file);
         return false;
     }

@@ -135,5 +135,5 @@ std::unique_ptr<ScriptProgram> ParseScriptText(const std::string& text);
 
 // Reads `path` the way a text-mode read on the original platform delivered it: CR LF becomes
 // LF, a lone CR stays, and a Ctrl-Z byte ends the text. False when the file cannot be opened
-// or read (a directory counts as unreadable).
+// or read (a directory, or a file over 1 GiB, counts as unreadable).
 bool ReadScriptFile(const std::string& path, std::string& text);
