@@ -461,8 +461,18 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
     }
     case kNegate: unary(UnaryFor<NegF>); break;
     case kNot:
-        if (IsTruthValue(node->c1)) unary(UnaryFor<NotBoolF>);
-        else unary(UnaryFor<NotF>);
+        // "!(a == b)" is "a != b" and the other way round, NaN included.
+        if (node->c1->kind == kEq || node->c1->kind == kNe) {
+            SyntaxNode* test = node->c1;
+            int left = operand(0, test->c1);
+            int right = operand(1, test->c2);
+            op.divisor = ScriptTrunc(op.constB);
+            op.run = test->kind == kEq ? BinaryFor<NeF>(left, right) : BinaryFor<EqF>(left, right);
+        } else if (IsTruthValue(node->c1)) {
+            unary(UnaryFor<NotBoolF>);
+        } else {
+            unary(UnaryFor<NotF>);
+        }
         break;
     case kInt: unary(UnaryFor<IntF>); break;
     case kSin: unary(UnaryFor<SinF>); break;
