@@ -187,6 +187,20 @@ float RunIf(const Op& op, Interpreter& in) {
     return 0.0f;
 }
 
+// An if whose test is "x && y" or "x || y" of two comparisons or logic results, with an
+// effect-free right side: the test runs in place, the right side only when it still matters.
+float RunIfBoth(const Op& op, Interpreter& in) {
+    if (op.a->run(*op.a, in) != 0.0f && op.d->run(*op.d, in) != 0.0f) op.b->run(*op.b, in);
+    else if (op.c) op.c->run(*op.c, in);
+    return 0.0f;
+}
+
+float RunIfEither(const Op& op, Interpreter& in) {
+    if (op.a->run(*op.a, in) != 0.0f || op.d->run(*op.d, in) != 0.0f) op.b->run(*op.b, in);
+    else if (op.c) op.c->run(*op.c, in);
+    return 0.0f;
+}
+
 float RunWhile(const Op& op, Interpreter& in) {
     while (op.a->run(*op.a, in) != 0.0f) op.b->run(*op.b, in);
     return 0.0f;
@@ -373,11 +387,20 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
         ops.pop_back();
         return CompileNode(program, node->c1);
     case kIf: {
-        const TestedRunners* tested = InPlaceTestFor(op, node->c1);
-        if (!tested) op.a = CompileNode(program, node->c1);
+        SyntaxNode* test = node->c1;
+        const TestedRunners* tested = InPlaceTestFor(op, test);
+        bool split = !tested && (test->kind == kAnd || test->kind == kOr) && IsTruthValue(test->c1) &&
+                     IsTruthValue(test->c2) && IsPure(test->c2);
+        if (split) {
+            op.a = CompileNode(program, test->c1);
+            op.d = CompileNode(program, test->c2);
+        } else if (!tested) {
+            op.a = CompileNode(program, test);
+        }
         op.b = CompileNode(program, node->c2);
         if (node->c3) op.c = CompileNode(program, node->c3);
         op.run = tested ? tested->runIf : RunIf;
+        if (split) op.run = test->kind == kAnd ? RunIfBoth : RunIfEither;
         break;
     }
     case kWhile: {

@@ -22,3 +22,4 @@ inline float ScriptRemainderBy(float left, std::int32_t b) {
 }
 
 inline float ScriptRemainder(float left, float right) { return ScriptRemainderBy(left, ScriptTrunc(right)); }
+
