@@ -1,9 +1,351 @@
 #include "commands/lifecycle_commands.h"
 
-#include "commands/dispatch.h"
+#include <GL/gl.h>
 
-int LifecycleCommand(Engine&, int, const char* name, const float*, int& result) {
-    result = -1;
-    (void)name;
-    return 0;
+#include <string>
+#include <type_traits>
+
+#include "animation/deformers.h"
+#include "animation/keyframes.h"
+#include "assets/skybox.h"
+#include "assets/texture_table.h"
+#include "commands/dispatch.h"
+#include "core/engine.h"
+#include "core/numeric.h"
+#include "effects/fluid.h"
+#include "effects/lens_flares.h"
+#include "effects/particles.h"
+#include "effects/screen_effects.h"
+#include "effects/texture_effects.h"
+#include "effects/water.h"
+#include "lighting/csg.h"
+#include "lighting/gpu_programs.h"
+#include "lighting/lights.h"
+#include "lighting/radiosity.h"
+#include "lighting/stencil_shadow.h"
+#include "scene/model_files.h"
+#include "scene/scene_object.h"
+
+namespace {
+// One row of a class's name table: the first row whose name occurs in the command name runs.
+struct LifecycleRow {
+    const char* name;
+    int (*run)(Engine& engine, const float* args);
+};
+
+int Run(const LifecycleRow* rows, std::size_t count, Engine& engine, const char* name, const float* args,
+        int& result) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!NameHas(name, rows[i].name)) continue;
+        result = rows[i].run(engine, args);
+        return 0;
+    }
+    return 1;
+}
+
+int Arg(const float* args, int index) { return TruncToInt(args[index]); }
+
+// The `active` flag of records that have one; records without it answer 0.
+template <class T, class = void>
+struct HasActive : std::false_type {};
+template <class T>
+struct HasActive<T, std::void_t<decltype(std::declval<T&>().active)>> : std::true_type {};
+
+template <class T, class = void>
+struct HasEngine : std::false_type {};
+template <class T>
+struct HasEngine<T, std::void_t<decltype(std::declval<T&>().engine)>> : std::true_type {};
+
+template <class T>
+int ActiveFlag(const T* entity) {
+    if constexpr (HasActive<T>::value) return entity && entity->active ? 1 : 0;
+    else return 0;
+}
+
+template <class T>
+void ClearActive(T& entity) {
+    if constexpr (HasActive<T>::value) entity.active = false;
+}
+
+// Creates a record in the lowest free slot; -1 when the table is full.
+template <class T, int N, class Init>
+int Create(Engine& engine, EntityTable<T, N>& table, Init init) {
+    const int slot = table.FreeSlot();
+    if (slot < 0) return -1;
+    auto entity = std::make_unique<T>();
+    entity->engine = &engine;
+    init(*entity, slot);
+    table.Put(slot, std::move(entity));
+    return slot;
+}
+
+// Creates a single instance only when none exists: 1 created, 0 one existed.
+template <class T>
+int CreateSingle(Engine& engine, std::unique_ptr<T>& single) {
+    if (single) return 0;
+    single = std::make_unique<T>();
+    if constexpr (HasEngine<T>::value) single->engine = &engine;
+    return 1;
+}
+
+template <class T, int N>
+int Delete(Engine& engine, EntityTable<T, N>& table, int slot) {
+    if (T* entity = table.At(slot)) {
+        ClearActive(*entity);
+        entity->Release(engine);
+        table.Take(slot);
+    }
+    return 1;
+}
+
+template <class T>
+int DeleteSingle(Engine& engine, std::unique_ptr<T>& single) {
+    if (single) {
+        ClearActive(*single);
+        single->Release(engine);
+        single.reset();
+    }
+    return 1;
+}
+
+int Later(const Engine& engine) { return int(engine.frameTick + 10); }
+
+// --- class 50: load ---------------------------------------------------------------------------
+
+enum class FileKind { Mesh, Texture, ArbProgram, GlslProgram };
+struct LoadExtension {
+    const char* extension;
+    FileKind kind;
+};
+// Tried in this order; the first file found decides the kind.
+constexpr LoadExtension kLoadExtensions[] = {
+    {"gfx", FileKind::Mesh},        {"3ds", FileKind::Mesh},        {"obj", FileKind::Mesh},
+    {"png", FileKind::Texture},     {"jpg", FileKind::Texture},     {"vp", FileKind::ArbProgram},
+    {"fp", FileKind::ArbProgram},   {"vert", FileKind::GlslProgram}, {"frag", FileKind::GlslProgram},
+};
+
+int LoadMesh(Engine& engine, const char* name) {
+    const int slot = engine.objects.FreeSlot();
+    if (slot < 0) return -1;
+    auto object = std::make_unique<SceneObject>(engine);
+    if (engine.radiosity) {
+        object->lightmapAngle = engine.radiosity->defaultAngle;
+        object->lightmapSubdivision = engine.radiosity->defaultSubdivision;
+    }
+    SceneObject& loaded = *object;
+    engine.objects.Put(slot, std::move(object));
+    loaded.Load(name);   // the slot stays filled whether or not the mesh could be read
+    return slot;
+}
+
+int LoadCommand(Engine& engine, const char* name, int& result) {
+    for (const LoadExtension& entry : kLoadExtensions) {
+        std::string found;
+        if (!FindModelFile(engine.dataPath + name + "." + entry.extension, found)) continue;
+        switch (entry.kind) {
+        case FileKind::Mesh: result = LoadMesh(engine, name); break;
+        case FileKind::Texture: result = LoadTexture(engine, name, GL_REPEAT); break;
+        case FileKind::ArbProgram: result = LoadArbProgram(engine, found.c_str()); break;
+        case FileKind::GlslProgram: result = LoadGlslProgram(engine, (engine.dataPath + name).c_str()); break;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+// --- class 51: delete -------------------------------------------------------------------------
+
+int DeleteCsg(Engine& engine, const float* args) {
+    if (Csg* csg = engine.csgs.At(Arg(args, 0))) {
+        for (int slot : {csg->objectA, csg->objectB})
+            if (SceneObject* object = engine.ObjectAt(slot)) object->csgOwned = false;
+    }
+    return Delete(engine, engine.csgs, Arg(args, 0));
+}
+
+const LifecycleRow kDeleteRows[] = {
+    {"cObject", [](Engine& e, const float* a) { return Delete(e, e.objects, Arg(a, 0)); }},
+    {"cShadow", [](Engine& e, const float* a) { return Delete(e, e.shadows, Arg(a, 0)); }},
+    {"cBlur", [](Engine& e, const float*) { return DeleteSingle(e, e.blur); }},
+    {"cGlow", [](Engine& e, const float*) { return DeleteSingle(e, e.glow); }},
+    {"cBloom", [](Engine& e, const float*) { return DeleteSingle(e, e.bloom); }},
+    {"cCSG", DeleteCsg},
+    {"cLight", [](Engine& e, const float* a) { return Delete(e, e.lights, Arg(a, 0)); }},
+    {"cFlare", [](Engine& e, const float* a) { return Delete(e, e.flares, Arg(a, 0)); }},
+    {"cWater", [](Engine& e, const float* a) { return Delete(e, e.waters, Arg(a, 0)); }},
+    {"cFluide", [](Engine& e, const float* a) { return Delete(e, e.fluids, Arg(a, 0)); }},
+    {"cTexgfx", [](Engine& e, const float* a) { return Delete(e, e.texgfx, Arg(a, 0)); }},
+    {"cParticle", [](Engine& e, const float* a) { return Delete(e, e.particles, Arg(a, 0)); }},
+    {"cSkybox", [](Engine& e, const float*) { return DeleteSingle(e, e.skybox); }},
+    {"cDeform", [](Engine& e, const float* a) { return Delete(e, e.deforms, Arg(a, 0)); }},
+    {"cFramer", [](Engine& e, const float* a) { return Delete(e, e.framers, Arg(a, 0)); }},
+    {"cRadio", [](Engine& e, const float*) { return DeleteSingle(e, e.radiosity); }},
+    {"all", [](Engine& e, const float*) { e.Cleanup(); return 1; }},
+};
+
+// --- class 52: new ----------------------------------------------------------------------------
+
+int NewLight(Engine& engine, const float* args) {
+    return Create(engine, engine.lights, [&](Light& light, int slot) {
+        light.slot = slot;
+        light.glLight = GL_LIGHT0 + slot;
+        light.object = Arg(args, 0);
+    });
+}
+
+int NewShadow(Engine& engine, const float* args) {
+    return Create(engine, engine.shadows, [&](Shadow& shadow, int) {
+        shadow.transformObject = Arg(args, 0);
+        const int mesh = std::int16_t(Arg(args, 1));
+        shadow.meshObject = mesh < 0 ? shadow.transformObject : mesh;
+    });
+}
+
+// A new calculator replaces the old one; it starts from the engine's current switches and camera.
+int NewRadiosity(Engine& engine, const float*) {
+    DeleteSingle(engine, engine.radiosity);
+    auto radiosity = std::make_unique<Radiosity>();
+    radiosity->engine = &engine;
+    radiosity->savedOffsetBump = engine.offsetBump;
+    radiosity->savedLightmaps = engine.lightmaps;
+    radiosity->savedMultisample = engine.multisample;
+    radiosity->savedEnvMaps = engine.envMaps;
+    radiosity->savedShadowsEnabled = engine.shadowsEnabled;
+    radiosity->savedDot3Bump = engine.dot3Bump;
+    for (int axis = 0; axis < 3; ++axis) {
+        radiosity->savedCameraPosition[axis] = engine.cameraPosition[axis];
+        radiosity->savedCameraRotation[axis] = engine.cameraRotation[axis];
+    }
+    for (int slot = 0; slot < engine.objects.count; ++slot) {
+        if (SceneObject* object = engine.ObjectAt(slot)) {
+            object->lightmapAngle = radiosity->defaultAngle;
+            object->lightmapSubdivision = radiosity->defaultSubdivision;
+        }
+    }
+    engine.radiosity = std::move(radiosity);
+    return 1;
+}
+
+const LifecycleRow kNewRows[] = {
+    {"cFramer", [](Engine& e, const float* a) {
+         return Create(e, e.framers, [&](Framer& framer, int) {
+             framer.target = Arg(a, 0);
+             framer.nextTick = e.frameTick;
+         });
+     }},
+    {"cDeform", [](Engine& e, const float* a) {
+         return Create(e, e.deforms, [&](Deformer& deformer, int) {
+             deformer.object = std::int16_t(Arg(a, 0));
+             deformer.nextTick = e.frameTick + 10;
+         });
+     }},
+    {"cParticle", [](Engine& e, const float* a) {
+         return Create(e, e.particles, [&](ParticleSystem& system, int) {
+             system.object = Arg(a, 0);
+             system.nextUpdateTick = Later(e);
+         });
+     }},
+    {"cLight", NewLight},
+    {"cFlare", [](Engine& e, const float* a) {
+         return Create(e, e.flares, [&](Flare& flare, int) {
+             flare.object = Arg(a, 0);
+             flare.nextImageTick = flare.nextVisibilityTick = Later(e);
+         });
+     }},
+    {"cWater", [](Engine& e, const float* a) {
+         return Create(e, e.waters, [&](Water& water, int) {
+             water.object = Arg(a, 0);
+             water.group = 0;
+             water.nextWaveTick = water.nextUpdateTick = Later(e);
+         });
+     }},
+    {"cBloom", [](Engine& e, const float*) { return CreateSingle(e, e.bloom); }},
+    {"cGlow", [](Engine& e, const float*) { return CreateSingle(e, e.glow); }},
+    {"cBlur", [](Engine& e, const float*) { return CreateSingle(e, e.blur); }},
+    {"cShadow", NewShadow},
+    {"cCSG", [](Engine& e, const float* a) {
+         return Create(e, e.csgs, [&](Csg& csg, int) {
+             csg.objectA = std::int16_t(Arg(a, 0));
+             csg.objectB = Arg(a, 1);
+         });
+     }},
+    {"cFluide", [](Engine& e, const float* a) {
+         return Create(e, e.fluids, [&](Fluid& fluid, int) {
+             fluid.object = Arg(a, 0);
+             fluid.group = 0;
+         });
+     }},
+    {"cTexgfx", [](Engine& e, const float* a) {
+         return Create(e, e.texgfx, [&](TextureEffect& effect, int) {
+             effect.object = Arg(a, 0) & 0xFF;
+             effect.nextImageTick = effect.nextShiftTick = effect.nextRenderTick = Later(e);
+         });
+     }},
+    {"cSkybox", [](Engine& e, const float*) { return CreateSingle(e, e.skybox); }},
+    {"cRad", NewRadiosity},
+};
+
+// --- class 53: status -------------------------------------------------------------------------
+
+template <int Axis>
+int ObjectPosition(Engine& e, const float* a) {
+    const SceneObject* object = e.ObjectAt(Arg(a, 0));
+    return object ? TruncToInt(object->position[Axis]) : 0;
+}
+
+template <int Axis>
+int ObjectRotation(Engine& e, const float* a) {
+    const SceneObject* object = e.ObjectAt(Arg(a, 0));
+    return object ? TruncToInt(object->rotation[Axis]) : 0;
+}
+
+template <int Axis>
+int CameraPosition(Engine& e, const float*) { return TruncToInt(e.cameraPosition[Axis]); }
+
+template <int Axis>
+int CameraRotation(Engine& e, const float*) { return TruncToInt(e.cameraRotation[Axis]); }
+
+const LifecycleRow kStatusRows[] = {
+    {"cFramer", [](Engine& e, const float* a) { return ActiveFlag(e.framers.At(Arg(a, 0))); }},
+    {"cDeform", [](Engine& e, const float* a) { return ActiveFlag(e.deforms.At(Arg(a, 0))); }},
+    {"cParticle", [](Engine& e, const float* a) { return ActiveFlag(e.particles.At(Arg(a, 0))); }},
+    {"cLight", [](Engine& e, const float* a) { return ActiveFlag(e.lights.At(Arg(a, 0))); }},
+    {"cFlare", [](Engine& e, const float* a) { return ActiveFlag(e.flares.At(Arg(a, 0))); }},
+    {"cWater", [](Engine& e, const float* a) { return ActiveFlag(e.waters.At(Arg(a, 0))); }},
+    {"cFluide", [](Engine& e, const float* a) { return ActiveFlag(e.fluids.At(Arg(a, 0))); }},
+    {"cBloom", [](Engine& e, const float*) { return ActiveFlag(e.bloom.get()); }},
+    {"cGlow", [](Engine& e, const float*) { return ActiveFlag(e.glow.get()); }},
+    {"cBlur", [](Engine& e, const float*) { return ActiveFlag(e.blur.get()); }},
+    {"cShadow", [](Engine& e, const float* a) { return ActiveFlag(e.shadows.At(Arg(a, 0))); }},
+    {"cCSG", [](Engine& e, const float* a) { return ActiveFlag(e.csgs.At(Arg(a, 0))); }},
+    {"cTextgfx", [](Engine& e, const float* a) { return ActiveFlag(e.texgfx.At(Arg(a, 0))); }},
+    {"cSkybox", [](Engine& e, const float*) { return ActiveFlag(e.skybox.get()); }},
+    {"cObject", [](Engine& e, const float* a) { return ActiveFlag(e.ObjectAt(Arg(a, 0))); }},
+    {"cObjPX", ObjectPosition<0>},
+    {"cObjPY", ObjectPosition<1>},
+    {"cObjPZ", ObjectPosition<2>},
+    {"cObjRX", ObjectRotation<0>},
+    {"cObjRY", ObjectRotation<1>},
+    {"cObjRZ", ObjectRotation<2>},
+    {"cCamPX", CameraPosition<0>},
+    {"cCamPY", CameraPosition<1>},
+    {"cCamPZ", CameraPosition<2>},
+    {"cCamRX", CameraRotation<0>},
+    {"cCamRY", CameraRotation<1>},
+    {"cCamRZ", CameraRotation<2>},
+    {"keystate", [](Engine& e, const float* a) { return e.inputState == Arg(a, 0) ? 1 : 0; }},
+    // The pick of the view centre belongs to the input code; until it is linked in, no object.
+    {"selection", [](Engine&, const float*) { return -1; }},
+};
+}
+
+int LifecycleCommand(Engine& engine, int classCode, const char* name, const float* args, int& result) {
+    result = 0;
+    switch (classCode) {
+    case kClassLoad: return LoadCommand(engine, name, result);
+    case kClassDelete: return Run(kDeleteRows, std::size(kDeleteRows), engine, name, args, result);
+    case kClassNew: return Run(kNewRows, std::size(kNewRows), engine, name, args, result);
+    case kClassStatus: return Run(kStatusRows, std::size(kStatusRows), engine, name, args, result);
+    default: return 1;
+    }
 }

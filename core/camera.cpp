@@ -8,6 +8,11 @@
 #include "core/engine.h"
 #include "platform/window.h"
 
+namespace {
+// Sizes are 16-bit fields; anything larger is cut to the largest they hold.
+std::int16_t ClampToField(int size) { return static_cast<std::int16_t>(size > 32767 ? 32767 : size); }
+}
+
 float AspectRatio(int width, int height) {
     return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
 }
@@ -29,17 +34,13 @@ void SetProjection(Engine& engine, float nearClip, float farClip, float fov) {
 void SetViewportSize(Engine& engine, float aspect, int width, int height) {
     if (!engine.HasContext()) return;
     MakeContextCurrent(engine);
-    if (width >= 0 && height >= 0) {
-        engine.width = static_cast<std::int16_t>(width);
-        engine.height = static_cast<std::int16_t>(height);
-    } else {
-        int w = 0, h = 0;
-        FramebufferSize(engine, w, h);
-        // A minimised window reports 0 x 0: keep the last size and projection.
-        if (w <= 0 || h <= 0) return;
-        engine.width = static_cast<std::int16_t>(w);
-        engine.height = static_cast<std::int16_t>(h);
-    }
+    int w = width, h = height;
+    if (w < 0 || h < 0) FramebufferSize(engine, w, h);
+    // A minimised window reports 0 x 0, and a zero size has no aspect ratio: keep the last size,
+    // viewport and projection.
+    if (w <= 0 || h <= 0) return;
+    engine.width = ClampToField(w);
+    engine.height = ClampToField(h);
     glViewport(0, 0, engine.width, engine.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -54,6 +55,8 @@ void SetViewportSize(Engine& engine, float aspect, int width, int height) {
 }
 
 void ApplyView(Engine& engine) {
+    if (!engine.HasContext()) return;
+    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRotatef(engine.cameraRotation[0], 1, 0, 0);
     glRotatef(engine.cameraRotation[1], 0, 1, 0);
@@ -62,6 +65,7 @@ void ApplyView(Engine& engine) {
 }
 
 void UpdateFrustum(Engine& engine) {
+    if (!engine.HasContext()) return;
     GLdouble projection[16], modelview[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
@@ -148,9 +152,8 @@ void PlaceOnOrbit(Engine& engine) {
     const float* p = engine.cameraPosition;
     float r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     engine.spinDistance = r;
-    const float toRadians = 3.14159265359f / 180.0f;
-    float a = engine.spinAzimuth * toRadians;
-    float e = engine.spinElevation * toRadians;
+    float a = engine.spinAzimuth * 3.14159265359f / 180.0f;
+    float e = engine.spinElevation * 3.14159265359f / 180.0f;
     engine.cameraPosition[0] = std::cos(a) * std::cos(e) * r;
     engine.cameraPosition[1] = std::sin(e) * r;
     engine.cameraPosition[2] = -(std::sin(a) * std::cos(e) * r);

@@ -158,6 +158,9 @@ struct Engine {
 
     // Number of engines alive: start-up refuses a second one.
     static int liveCount;
+
+    // Window, frame loop and input: where the last screenshot went (empty before the first).
+    std::string lastScreenshotPath;
 };
 
 // Settings of one run of the program that the command line or the test harness may change.

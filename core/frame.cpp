@@ -2,27 +2,224 @@
 
 #include <GL/gl.h>
 
+#include <climits>
+
+#include "core/camera.h"
 #include "core/engine.h"
+#include "core/frame_passes.h"
+#include "core/numeric.h"
+#include "core/screenshot.h"
 #include "platform/ticks.h"
 #include "platform/window.h"
+#include "scene/scene_object.h"
 #include "script/script_runner.h"
 
-bool RunFrame(Engine& engine) {
-    PumpEvents(engine);
-    if (!engine.running) return false;
-    engine.frameTick = TickCount();
-    DrainCommands(engine);
-    if (engine.HasContext()) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        SwapBuffers(engine);
-    }
-    return engine.running != 0;
+// Clockwise front faces with back faces culled, flat shading, depth test less-or-equal with
+// writes on, no blending (but the blend function ready for source-alpha blending), alpha test
+// off, 2D texturing on, texture unit 0 in modulate mode. Passes that change any of this either
+// restore it or say why they leave it.
+void ApplyFixedGlState() {
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_ALPHA_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glShadeModel(GL_FLAT);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_AUTO_NORMAL);
+    glEnable(GL_NORMALIZE);
+    glLineWidth(1.0f);
 }
 
-void RunMainLoop(Engine& engine, int maxFrames) {
+bool FrameDue(const Engine& engine) {
+    // Unsigned like the tick counter itself.
+    return !(engine.lastFrameTick + static_cast<std::uint32_t>(engine.extraDelay) > engine.frameTick);
+}
+
+void UpdateFrameStatistics(Engine& engine) {
+    ++engine.frameCount;
+    if (engine.frameTick > engine.lastFpsTick + 1000u) {
+        engine.fps = engine.frameCount - 1;
+        engine.frameCount = 0;
+        engine.lastFpsTick = engine.frameTick;
+    }
+}
+
+void AdjustFrameLimiter(Engine& engine) {
+    if (engine.wantFps >= 100) {
+        engine.extraDelay = 0;   // no limit; lastFrameTick keeps its value
+        return;
+    }
+    const std::uint32_t elapsed = engine.frameTick - engine.lastFrameTick;
+    // Two frames in one tick count as faster than any wanted rate.
+    const int rate = elapsed == 0 ? INT_MAX : TruncToInt(1000.0 / elapsed);
+    if (rate < engine.wantFps && engine.extraDelay > 0)
+        --engine.extraDelay;
+    else if (rate > engine.wantFps)
+        ++engine.extraDelay;
+    engine.lastFrameTick = engine.frameTick;
+}
+
+bool BeginFrame(Engine& engine) {
+    engine.frameTick = TickCount();
+    engine.triangleCount = 0;
+    // Every script command takes effect here, before any update or drawing.
+    DrainCommands(engine);
+    if (!engine.running || !engine.HasContext()) return false;
+    MakeContextCurrent(engine);
+
+    UpdateFramers(engine);
+    UpdateWaters(engine);
+    UpdateFluids(engine);
+    UpdateTextureEffects(engine);
+    UpdateDeformers(engine);
+
+    // Not due yet: the loop goes back to the window events and comes again 10 ms later.
+    if (!FrameDue(engine)) {
+        SleepMs(10);
+        return false;
+    }
+
+    RenderTextureEffects(engine);
+    if (engine.glow) GlowPrePass(engine);
+    if (engine.bloom && !BloomFullScreen(engine)) BloomPrePass(engine);
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (engine.blur) BlurPrePass(engine);
+    return true;
+}
+
+namespace {
+// Shadow volumes go into the stencil only: depth writes, lighting and texturing off, flat
+// shading. Leaves smooth shading on for the CSG and blended passes that follow.
+void ShadowPass(Engine& engine) {
+    if (engine.shadows.count <= 0) return;
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    DrawShadowVolumes(engine);
+    DarkenShadowedArea(engine);
+    glShadeModel(GL_SMOOTH);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+// Lights, skybox, then the objects with their shadows and CSG pairs. The object passes expect
+// vertex, texture-coordinate and normal arrays on, 2D texturing on and blending off, and leave
+// the arrays on.
+void OpaquePass(Engine& engine) {
+    PlaceLights(engine);
+    if (engine.skybox) DrawSkyboxPass(engine);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    if (engine.objects.count == 0) return;   // shadows and CSG need objects to act on
+    DrawObjectsFirstPass(engine);
+    if (engine.shadowsEnabled) {
+        ShadowPass(engine);
+        DrawCsgPairs(engine);
+    }
+    DrawObjectsSecondPass(engine);
+}
+
+// Flares and particles: additive blending without depth writes, lighting or fog, clockwise
+// front faces culled, alpha test from `transp`. Leaves counter-clockwise front faces and
+// source-alpha blending on, as the following frame's first passes expect.
+void AdditivePass(Engine& engine) {
+    glDisable(GL_LIGHTING);
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_FOG);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    if (engine.transp != 0.0f) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, engine.transp);
+    }
+    DrawFlares(engine);
+    DrawParticleSystems(engine);
+    glDisable(GL_ALPHA_TEST);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+}
+
+void DrawScene(Engine& engine) {
+    if (!engine.HasContext()) return;
+    if (!engine.stereo) ApplyView(engine);   // the eye views were applied by the loop
+    if (engine.matricesDirty) UpdateFrustum(engine);
+    OpaquePass(engine);
+    AdditivePass(engine);
+}
+
+void EndFrame(Engine& engine) {
+    if (!engine.HasContext()) return;
+    const bool bloomFullScreen = engine.bloom && BloomFullScreen(engine);
+    if (engine.glow) GlowPostPass(engine);
+    if (engine.bloom) BloomPostPass(engine, bloomFullScreen);
+    if (engine.blur) BlurPostPass(engine);
+    if (engine.geometry != 0) DrawDebugOverlay(engine);
+    glViewport(0, 0, engine.width, engine.height);
+    if (engine.fadeActive) DrawFadeOverlay(engine);
+    if (engine.showInfo) DrawStatisticsHud(engine);
+    // The front buffer cannot be read back here, so the image is taken from the finished back
+    // buffer: the same pixels the swap presents.
+    if (engine.screenshotPending) {
+        engine.screenshotPending = false;
+        SaveScreenshot(engine);
+    }
+    SwapBuffers(engine);
+    if (bloomFullScreen) BloomAfterSwap(engine);
+    for (int i = 0; i < engine.objects.count; ++i)
+        if (SceneObject* object = engine.objects.At(i)) object->changed = false;
+    UpdateFrameStatistics(engine);
+    AdjustFrameLimiter(engine);
+}
+
+int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {
     int frames = 0;
     while (engine.running) {
-        RunFrame(engine);
-        if (maxFrames > 0 && ++frames >= maxFrames) break;
+        // Every waiting window event is handled before the next frame.
+        PumpEvents(engine);
+        if (!engine.running) break;
+        if (!engine.stereo && engine.HasContext()) glViewport(0, 0, engine.width, engine.height);
+        if (!BeginFrame(engine)) {
+            // Headless, commands still run but nothing is drawn: do not spin.
+            if (!engine.HasContext()) SleepMs(10);
+            continue;
+        }
+        if (engine.stereo) {
+            ApplyEyeView(engine, true);
+            DrawScene(engine);
+            ApplyEyeView(engine, false);
+            DrawScene(engine);
+        } else {
+            DrawScene(engine);
+        }
+        const bool last = maxFrames > 0 && frames + 1 >= maxFrames;
+        if (last && screenshotLast) engine.screenshotPending = true;
+        EndFrame(engine);
+        ++frames;
+        if (last) break;
     }
+    return frames;
 }

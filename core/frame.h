@@ -1,8 +1,29 @@
 #pragma once
+#include <cstdint>
 
 struct Engine;
 
-// One frame: events, tick, drain, updates, drawing, swap. Returns false once `running` is clear.
-bool RunFrame(Engine& engine);
-// Runs frames while `running` is set; stops after `maxFrames` rendered frames when > 0.
-void RunMainLoop(Engine& engine, int maxFrames);
+// The fixed GL state every pass may count on, set once when the context is created.
+void ApplyFixedGlState();
+
+// One frame is begin, the scene once (or once per eye in stereo) and end.
+// BeginFrame: tick, command drain, per-frame updates, limiter, pre-passes, clear. False when
+// nothing is to be drawn on this pass of the loop (not running, no context, or not yet due).
+bool BeginFrame(Engine& engine);
+// The scene passes: view, frustum, lights, skybox, objects, shadows, CSG, flares, particles.
+void DrawScene(Engine& engine);
+// Post passes, overlays, fade, HUD, screenshot, swap, dirty marks, statistics, limiter.
+void EndFrame(Engine& engine);
+
+// Window events, then one frame, while `running` is set. Stops after `maxFrames` rendered
+// frames when it is > 0; `screenshotLast` then saves the last of them. Returns the number of
+// frames rendered.
+int RunMainLoop(Engine& engine, int maxFrames = 0, bool screenshotLast = false);
+
+// Pacing, kept free of GL so it can be driven with made-up ticks.
+// The limiter lets a frame through once extraDelay ms went by since the last paced frame.
+bool FrameDue(const Engine& engine);
+// frameCount and, once a second has passed, fps (frames in that second minus one).
+void UpdateFrameStatistics(Engine& engine);
+// Moves extraDelay by one toward the wanted rate; with wantFps >= 100 there is no limit.
+void AdjustFrameLimiter(Engine& engine);

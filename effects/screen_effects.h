@@ -4,20 +4,39 @@ struct Engine;
 
 // The blur screen effect (single instance).
 struct Blur {
+    Engine* engine = nullptr;
+    int duration = 0;                // frames between two captures
+    int frameCounter = 0;
+    float scale[2] = {1, 1};
+    float color[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     bool active = false;
-    int texture = 0;           // render-target texture index, 0 none
+    int captureTexture = -1;         // screen texture index, -1 none
     void Release(Engine&) {}
 };
 
 // The glow screen effect (single instance).
 struct Glow {
+    Engine* engine = nullptr;
+    int targetTexture = 0;           // render-target texture index, 0 none
+    float color[4] = {1, 1, 1, 0.3f};
     bool active = false;
-    int texture = 0;
+    int targetSize = 512;
+    int numelems = 4;
+    int offset = 2;
     void Release(Engine&) {}
 };
 
 // The bloom screen effect (single instance).
 struct Bloom {
-    int textures[2] = {0, 0};
+    Engine* engine = nullptr;
+    int targetSize = 512;
+    float threshold[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    int numelems = 4;
+    int offset = 2;
+    float passAlpha = 0.3f;
+    bool active = false;
+    bool fullscreen = false;
+    int targetTexture = 0;
+    int screenTexture = 0;
     void Release(Engine&) {}
 };

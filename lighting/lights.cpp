@@ -5,5 +5,5 @@
 #include "core/engine.h"
 
 void Light::Release(Engine& engine) {
-    if (engine.HasContext()) glDisable(GL_LIGHT0 + slot);
+    if (engine.HasContext()) glDisable(GLenum(glLight));
 }

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstddef>
+
+struct SceneObject;
+struct FaceGroup;
+
+// Longest texture name the table can hold (its entries keep 254 characters and a terminator).
+constexpr std::size_t kTextureNameLimit = 254;
+
+// Writes `base` followed by `suffix` into `out`; false, with `out` empty, when the result
+// would not fit a texture name.
+bool ComposeTextureName(char (&out)[kTextureNameLimit + 1], const char* base, const char* suffix);
+
+// Attaches the texture set of `name` to face group `faceGroup` of mesh group `group`: the base
+// image, then "_LITE", "_ENV", "_NORMAL" or "_SPECULAR", and "_BUMP", each as the engine's
+// switches allow. Marks the object transparent for a four-component base image and as needing
+// tangents when a normal map was found. Out-of-range groups are ignored.
+void LoadFaceGroupTextures(SceneObject& object, int group, int faceGroup, const char* name);
+void LoadFaceGroupTextures(SceneObject& object, FaceGroup& faces, const char* name);

@@ -1,0 +1,53 @@
+#include "core/screenshot.h"
+
+#include <FreeImage.h>
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <vector>
+
+#include "core/engine.h"
+
+// The pixels are read as blue-green-red bytes and handed over unchanged.
+static_assert(FI_RGBA_RED == 2 && FI_RGBA_BLUE == 0, "the image library keeps pixels in BGR order");
+
+std::string NextScreenshotPath(const std::string& dataPath) {
+    for (int n = 1;; ++n) {
+        std::string path = dataPath + "screen" + std::to_string(n) + ".png";
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) return path;
+    }
+}
+
+std::string SaveScreenshot(Engine& engine) {
+    if (!engine.HasContext()) return {};
+    const std::string path = NextScreenshotPath(engine.dataPath);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2], height = viewport[3];
+    if (width <= 0 || height <= 0) return {};
+    // Rows padded to 4 bytes, which is also GL's default pack alignment.
+    const int pitch = (width * 3 + 3) & ~3;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
+    glReadBuffer(GL_BACK);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+
+    // GL rows run bottom to top, which is the image library's own order.
+    FIBITMAP* image = FreeImage_ConvertFromRawBits(pixels.data(), width, height, pitch, 24, FI_RGBA_RED_MASK,
+                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+    if (!image) return {};
+    // Written beside the target and renamed, so an interrupted save never leaves half a file.
+    const std::string temporary = path + ".tmp";
+    bool saved = FreeImage_Save(FIF_PNG, image, temporary.c_str(), PNG_Z_BEST_COMPRESSION) != FALSE;
+    FreeImage_Unload(image);
+    if (saved && std::rename(temporary.c_str(), path.c_str()) == 0) {
+        engine.lastScreenshotPath = path;
+        return path;
+    }
+    std::remove(temporary.c_str());
+    return {};
+}

@@ -1,0 +1,247 @@
+#include "core/frame.h"
+
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/frame_passes.h"
+#include "core/windowed_engine.h"
+#include "platform/window.h"
+#include "script/command_ring.h"
+#include "support/script_poster.h"
+
+namespace {
+// The loop's pacing with a made-up clock: a drawn frame costs `frameCost` ms, a pass the
+// limiter turns away sleeps 10 ms. Returns the begin ticks of the drawn frames.
+std::vector<std::uint32_t> SimulatePacing(Engine& engine, int frames, std::uint32_t frameCost,
+                                          std::vector<int>* delays = nullptr) {
+    std::vector<std::uint32_t> begins;
+    std::uint32_t clock = 500000;
+    while (static_cast<int>(begins.size()) < frames) {
+        engine.frameTick = clock;
+        if (!FrameDue(engine)) {
+            clock += 10;
+            continue;
+        }
+        begins.push_back(clock);
+        clock += frameCost;
+        UpdateFrameStatistics(engine);
+        AdjustFrameLimiter(engine);
+        if (delays) delays->push_back(engine.extraDelay);
+    }
+    return begins;
+}
+}
+
+TEST(FramePacing, WantFps30ConvergesNear33Milliseconds) {
+    auto engine = MakeHeadlessEngine();
+    ASSERT_TRUE(engine);
+    RunCommand(*engine, kClassScene, "wantfps", {30});
+    std::vector<int> delays;
+    std::vector<std::uint32_t> begins = SimulatePacing(*engine, 400, 5, &delays);
+    // While frames come faster than wanted the delay grows by exactly one per frame.
+    for (int i = 1; i < 20; ++i) EXPECT_EQ(delays[i], delays[i - 1] + 1) << i;
+    // Then it settles: the average interval of the last 200 frames is close to 1000 / 30.
+    const double average = double(begins.back() - begins[begins.size() - 201]) / 200.0;
+    EXPECT_GT(average, 28.0);
+    EXPECT_LT(average, 38.0);
+    for (std::size_t i = 200; i < delays.size(); ++i) {
+        EXPECT_GE(delays[i], 20);
+        EXPECT_LE(delays[i], 40);
+    }
+}
+
+TEST(FramePacing, WantFps1000NeverLimitsAndLeavesLastFrameTick) {
+    auto engine = MakeHeadlessEngine();
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->wantFps, 1000);
+    engine->lastFrameTick = 1234;
+    engine->extraDelay = 5;
+    std::vector<int> delays;
+    std::vector<std::uint32_t> begins = SimulatePacing(*engine, 50, 1, &delays);
+    for (int delay : delays) EXPECT_EQ(delay, 0);
+    EXPECT_EQ(engine->lastFrameTick, 1234u);
+    // Every pass drew: one frame per millisecond of frame cost.
+    EXPECT_EQ(begins.back() - begins.front(), 49u);
+}
+
+TEST(FramePacing, TwoFramesInOneTickRaiseTheDelay) {
+    auto engine = MakeHeadlessEngine();
+    ASSERT_TRUE(engine);
+    RunCommand(*engine, kClassScene, "wantfps", {50});
+    engine->frameTick = 7000;
+    engine->lastFrameTick = 7000;
+    AdjustFrameLimiter(*engine);
+    EXPECT_EQ(engine->extraDelay, 1);
+    // A slow frame takes one back, never below 0.
+    engine->frameTick = 7100;
+    AdjustFrameLimiter(*engine);
+    EXPECT_EQ(engine->extraDelay, 0);
+    engine->frameTick = 7200;
+    AdjustFrameLimiter(*engine);
+    EXPECT_EQ(engine->extraDelay, 0);
+    EXPECT_EQ(engine->lastFrameTick, 7200u);
+}
+
+TEST(FramePacing, WantFpsResetsTheCounters) {
+    auto engine = MakeHeadlessEngine();
+    ASSERT_TRUE(engine);
+    engine->extraDelay = 12;
+    engine->fps = 40;
+    engine->frameCount = 9;
+    RunCommand(*engine, kClassScene, "wantfps", {25});
+    EXPECT_EQ(engine->wantFps, 25);
+    EXPECT_EQ(engine->extraDelay, 0);
+    EXPECT_EQ(engine->fps, 0);
+    EXPECT_EQ(engine->frameCount, 0);
+}
+
+TEST(FrameStatistics, FpsCountsTheFramesOfTheLastSecondLessOne) {
+    // 60 frames a second, with the second boundary falling at different places.
+    for (std::uint32_t offset : {0u, 3u, 9u, 16u}) {
+        SCOPED_TRACE(offset);
+        auto engine = MakeHeadlessEngine();
+        ASSERT_TRUE(engine);
+        engine->lastFpsTick = 100000;
+        for (int frame = 0; frame < 180; ++frame) {
+            engine->frameTick = 100000 + offset + static_cast<std::uint32_t>(frame * 1000 / 60);
+            UpdateFrameStatistics(*engine);
+        }
+        EXPECT_GE(engine->fps, 59);
+        EXPECT_LE(engine->fps, 60);
+    }
+}
+
+TEST(FrameGl, FixedStateAfterStartup) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    struct Switch { GLenum cap; bool on; const char* name; };
+    const Switch switches[] = {
+        {GL_CULL_FACE, true, "cull"},         {GL_TEXTURE_2D, true, "texture 2D"},
+        {GL_ALPHA_TEST, false, "alpha test"}, {GL_DEPTH_TEST, true, "depth test"},
+        {GL_BLEND, false, "blend"},           {GL_AUTO_NORMAL, true, "auto normal"},
+        {GL_NORMALIZE, true, "normalize"},    {GL_FOG, false, "fog"},
+    };
+    for (const Switch& s : switches) EXPECT_EQ(glIsEnabled(s.cap) == GL_TRUE, s.on) << s.name;
+    struct Value { GLenum pname; GLint value; const char* name; };
+    const Value values[] = {
+        {GL_FRONT_FACE, GL_CW, "front face"},
+        {GL_CULL_FACE_MODE, GL_BACK, "cull mode"},
+        {GL_DEPTH_FUNC, GL_LEQUAL, "depth func"},
+        {GL_DEPTH_WRITEMASK, GL_TRUE, "depth writes"},
+        {GL_SHADE_MODEL, GL_FLAT, "shade model"},
+        {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST, "perspective hint"},
+        {GL_BLEND_SRC, GL_SRC_ALPHA, "blend source"},
+        {GL_BLEND_DST, GL_ONE_MINUS_SRC_ALPHA, "blend destination"},
+        {GL_STENCIL_CLEAR_VALUE, 0, "stencil clear"},
+    };
+    for (const Value& v : values) {
+        GLint got = -1;
+        glGetIntegerv(v.pname, &got);
+        EXPECT_EQ(got, v.value) << v.name;
+    }
+    GLint polygonMode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], GL_FILL);
+    GLfloat depthClear = 0, lineWidth = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClear);
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    EXPECT_FLOAT_EQ(depthClear, 1.0f);
+    EXPECT_FLOAT_EQ(lineWidth, 1.0f);
+    // The fog set-up left the clear colour black with alpha 0.
+    GLfloat clear[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (float c : clear) EXPECT_FLOAT_EQ(c, 0.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(FrameGl, AFrameLeavesTheStateThePassesCountOn) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    RunCommand(engine, kClassScene, "transp", {0.5f});
+    ASSERT_TRUE(run.Frame());
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint depthWrites = 0, frontFace = 0, viewport[4] = {};
+    glGetIntegerv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(depthWrites, GL_TRUE);
+    EXPECT_EQ(frontFace, GL_CCW);
+    EXPECT_EQ(viewport[2], 1200);
+    EXPECT_EQ(viewport[3], 800);
+    EXPECT_EQ(engine.matricesDirty, 0);
+    // The first frame closes the statistics window that started at tick 0; the next counts.
+    EXPECT_EQ(engine.frameCount, 0);
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(engine.frameCount, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(FrameGl, StereoFrameDrawsBothHalvesAndEndsOnTheWholeWindow) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    engine.stereo = 1;
+    ASSERT_TRUE(BeginFrame(engine));
+    GLint viewport[4] = {};
+    ApplyEyeView(engine, true);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 600);
+    EXPECT_EQ(viewport[2], 600);
+    EXPECT_EQ(engine.viewport[0], 600);
+    DrawScene(engine);
+    ApplyEyeView(engine, false);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[2], 600);
+    DrawScene(engine);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EndFrame(engine);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[2], 1200);
+    // The engine keeps the last eye's viewport until the view is read back again ("selection"
+    // in stereo unprojects with the left half).
+    EXPECT_EQ(engine.viewport[0], 0);
+    EXPECT_EQ(engine.viewport[2], 600);
+}
+
+TEST(FrameGl, StopEndsTheLoopAndShutdownReleasesEverythingOnce) {
+    {
+        WindowedEngine run;
+        ASSERT_TRUE(run.Start());
+        Engine& engine = *run.engine;
+        // Posted as the script thread would, before the loop starts draining.
+        Post(MakeCommand(kClassScene, "stop"), false);
+        const int frames = RunMainLoop(engine, 0);
+        EXPECT_EQ(engine.running, 0);
+        EXPECT_GE(frames, 0);
+        EXPECT_EQ(TheCommandRing().LoadClass(0), kFreeSlot);
+        ShutdownEngine(std::move(run.engine));
+        EXPECT_EQ(Engine::liveCount, 0);
+    }
+    // Everything went: a second engine gets a window and context of its own.
+    WindowedEngine again;
+    ASSERT_TRUE(again.Start());
+    EXPECT_TRUE(again.engine->HasContext());
+    DestroyMainWindow(*again.engine);
+    EXPECT_FALSE(again.engine->HasContext());
+    DestroyMainWindow(*again.engine);   // a second release finds nothing
+}
+
+TEST(FrameGl, LoopStopsAfterTheGivenFramesAndSavesTheLast) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    EXPECT_EQ(RunMainLoop(engine, 4, true), 4);
+    EXPECT_EQ(engine.running, 1);
+    EXPECT_EQ(engine.lastScreenshotPath, run.dataDir + "screen1.png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(engine.lastScreenshotPath));
+    EXPECT_FALSE(std::filesystem::exists(engine.lastScreenshotPath + ".tmp"));
+}

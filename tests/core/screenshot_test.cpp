@@ -1,0 +1,111 @@
+#include "core/screenshot.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/engine.h"
+#include "core/input.h"
+#include "core/windowed_engine.h"
+#include "support/script_poster.h"
+
+namespace {
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// The colour of pixel (x, y) of a saved image, counted from the bottom row.
+RGBQUAD PixelOf(const std::string& path, int x, int y) {
+    RGBQUAD colour{};
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+    EXPECT_NE(image, nullptr) << path;
+    if (!image) return colour;
+    EXPECT_EQ(FreeImage_GetBPP(image), 24u);
+    FreeImage_GetPixelColor(image, x, y, &colour);
+    FreeImage_Unload(image);
+    return colour;
+}
+
+void ExpectColour(const RGBQUAD& c, int r, int g, int b) {
+    EXPECT_EQ(c.rgbRed, r);
+    EXPECT_EQ(c.rgbGreen, g);
+    EXPECT_EQ(c.rgbBlue, b);
+}
+}
+
+TEST(Screenshot, TakesTheSmallestFreeNumber) {
+    char pattern[] = "/tmp/korvane_shots_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = std::string(pattern) + "/";
+    EXPECT_EQ(NextScreenshotPath(dir), dir + "screen1.png");
+    Touch(dir + "screen1.png");
+    Touch(dir + "screen2.png");
+    EXPECT_EQ(NextScreenshotPath(dir), dir + "screen3.png");
+    std::remove((dir + "screen1.png").c_str());
+    EXPECT_EQ(NextScreenshotPath(dir), dir + "screen1.png");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Screenshot, NeedsAContext) {
+    auto engine = MakeHeadlessEngine();
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(SaveScreenshot(*engine), "");
+}
+
+TEST(ScreenshotGl, SaveWritesTheClearColourOfTheFrame) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    RunCommand(engine, kClassScene, "color", {1, 0, 0});
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    const std::string first = run.dataDir + "screen1.png";
+    ASSERT_TRUE(std::filesystem::is_regular_file(first));
+    EXPECT_EQ(engine.lastScreenshotPath, first);
+    ExpectColour(PixelOf(first, 600, 400), 255, 0, 0);
+    ExpectColour(PixelOf(first, 0, 0), 255, 0, 0);
+    ExpectColour(PixelOf(first, 1199, 799), 255, 0, 0);
+
+    // "fogcolor" is the background too, with fog on or off.
+    RunCommand(engine, kClassScene, "fogrange", {10, 100});
+    RunCommand(engine, kClassScene, "fogcolor", {0, 0.5f, 1});
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    const std::string second = run.dataDir + "screen2.png";
+    ASSERT_TRUE(std::filesystem::is_regular_file(second));
+    const RGBQUAD c = PixelOf(second, 17, 500);
+    EXPECT_EQ(c.rgbRed, 0);
+    EXPECT_NEAR(c.rgbGreen, 128, 1);
+    EXPECT_EQ(c.rgbBlue, 255);
+    EXPECT_FALSE(engine.screenshotPending);
+}
+
+TEST(ScreenshotGl, KeyGSavesAtTheEndOfTheFrameAndSizeSetsTheImageSize) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    RunCommand(engine, kClassScene, "color", {0, 1, 0});
+    RunCommand(engine, kClassScene, "size", {320, 200});
+    OnKey(engine, 71, true);
+    EXPECT_EQ(engine.lastScreenshotPath, "");   // not before the frame is finished
+    ASSERT_TRUE(run.Frame());
+    ASSERT_EQ(engine.lastScreenshotPath, run.dataDir + "screen1.png");
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, engine.lastScreenshotPath.c_str(), 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(image), 320u);
+    EXPECT_EQ(FreeImage_GetHeight(image), 200u);
+    FreeImage_Unload(image);
+    ExpectColour(PixelOf(engine.lastScreenshotPath, 5, 5), 0, 255, 0);
+}
+
+TEST(ScreenshotGl, AnUnwritableDirectorySavesNothing) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    engine.dataPath = run.dataDir + "missing/";
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(engine.lastScreenshotPath, "");
+    EXPECT_FALSE(std::filesystem::exists(run.dataDir + "missing"));
+}
