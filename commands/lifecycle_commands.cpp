@@ -277,7 +277,7 @@ const LifecycleRow kNewRows[] = {
              effect.nextImageTick = effect.nextShiftTick = effect.nextRenderTick = Later(e);
          });
      }},
-    {"cSkybox", [](Engine& e, const float*) { return CreateSingle(e, e.skybox); }},
+    {"cSkybox", [](Engine& e, const float*) { return CreateSkybox(e) ? 1 : 0; }},
     {"cRad", NewRadiosity},
 };
 

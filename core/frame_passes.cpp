@@ -2,11 +2,13 @@
 
 #include <GL/gl.h>
 
+#include "assets/skybox.h"
+#include "assets/texture_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/numeric.h"
 
-void ClearTextureTableAtStartup(Engine&) {}
+void ClearTextureTableAtStartup(Engine& engine) { ReleaseAllTextures(engine); }
 void LoadFontAtStartup(Engine&) {}
 void BuildBuiltinProgramsAtStartup(Engine&) {}
 
@@ -22,7 +24,7 @@ bool BloomFullScreen(const Engine&) { return false; }
 void BloomPrePass(Engine&) {}
 void BlurPrePass(Engine&) {}
 
-void DrawSkyboxPass(Engine&) {}
+void DrawSkyboxPass(Engine& engine) { DrawSkybox(engine); }
 void DrawObjectsFirstPass(Engine&) {}
 void DrawShadowVolumes(Engine&) {}
 void DarkenShadowedArea(Engine&) {}
