@@ -2,11 +2,13 @@
 
 #include <GL/gl.h>
 
+#include "assets/skybox.h"
+#include "assets/texture_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/numeric.h"
 
-void ClearTextureTableAtStartup(Engine&) {}
+void ClearTextureTableAtStartup(Engine& engine) { ReleaseAllTextures(engine); }
 void LoadFontAtStartup(Engine&) {}
 void BuildBuiltinProgramsAtStartup(Engine&) {}
 
@@ -22,8 +24,7 @@ bool BloomFullScreen(const Engine&) { return false; }
 void BloomPrePass(Engine&) {}
 void BlurPrePass(Engine&) {}
 
-void PlaceLights(Engine&) {}
-void DrawSkyboxPass(Engine&) {}
+void DrawSkyboxPass(Engine& engine) { DrawSkybox(engine); }
 void DrawObjectsFirstPass(Engine&) {}
 void DrawShadowVolumes(Engine&) {}
 void DarkenShadowedArea(Engine&) {}
@@ -59,6 +60,5 @@ void ApplyEyeView(Engine& engine, bool rightEye) {
     UpdateFrustum(engine);
 }
 
-int Pick(Engine&) { return -1; }
-void CollisionStep(Engine&, const float*) {}
-void TurnObject(Engine&, int, float, float) {}
+// PlaceLights is defined with the lights (lighting/lights.cpp); Pick, CollisionStep and
+// TurnObject with the picking code (core/picking.cpp).
