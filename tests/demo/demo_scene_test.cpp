@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "demo/demo_run.h"
@@ -44,6 +45,25 @@ bool LoadPicture(const std::string& path, Picture& picture) {
     return true;
 }
 
+// Colours counted at 4 bits per channel, so that noise does not count as variety.
+std::size_t DistinctColours(const Picture& picture, int fromRow, int toRow) {
+    std::set<int> colours;
+    for (int y = fromRow; y < toRow; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = picture.At(x, y);
+            colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | p[2] >> 4);
+        }
+    return colours.size();
+}
+
+// Share of pixels in the rows that match `test`.
+template <class Test>
+double Share(const Picture& picture, int fromRow, int toRow, Test test) {
+    std::size_t hits = 0;
+    for (int y = fromRow; y < toRow; ++y)
+        for (int x = 0; x < picture.width; ++x) hits += test(picture.At(x, y)) ? 1 : 0;
+    return double(hits) / (double(picture.width) * double(toRow - fromRow));
+}
 }
 
 TEST(DemoScene, ScriptPassesTheCheck) {
@@ -54,9 +74,9 @@ TEST(DemoScene, ScriptPassesTheCheck) {
 }
 
 // A few hundred frames without a display of one's own (the suite runs under a virtual X
-// server): no script error, no warning, and a last frame that shows the sky above and the
-// warm stone and tiles of the court below.
-TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
+// server): no script error, no warning, and a last frame that is far from uniform, with the
+// sky above.
+TEST(DemoScene, RunsHeadlessCleanlyAndShowsTheSky) {
     TempDir data;
     ASSERT_TRUE(CopyDemoData(data.path + "/Data"));
     const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --frames 300 --screenshot");
@@ -72,5 +92,9 @@ TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
 
     Picture picture;
     ASSERT_TRUE(LoadPicture(screenshot, picture)) << screenshot;
-    EXPECT_GT(picture.width, 16);
+    ASSERT_GT(picture.height, 16);
+    const int top = picture.height / 4;
+    EXPECT_GT(DistinctColours(picture, 0, picture.height), 50u);
+    // Sky: blue over the top quarter.
+    EXPECT_GT(Share(picture, 0, top, [](const std::uint8_t* p) { return p[2] > p[0] + 40 && p[2] > 120; }), 0.15);
 }
