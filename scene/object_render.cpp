@@ -368,17 +368,41 @@ int BoxInFrustum(const float frustum[24], const float box[8][3]) {
     return 1;
 }
 
+namespace {
+// The frustum planes are in world space. A world object's box is tested as it is; an object
+// fixed to the camera is drawn relative to it, so its box is first taken to where it appears
+// in the world, else it would vanish as soon as the camera moved away from the origin.
+int BoxVisible(const Engine& engine, const SceneObject& object, const float box[8][3]) {
+    if (object.fixed == 0) return BoxInFrustum(engine.frustum, box);
+    float seen[8][3];
+    const float* cp = engine.cameraPosition;
+    const float* m = engine.modelview;   // the view: rotation and translation only
+    for (int corner = 0; corner < 8; ++corner) {
+        const float* p = box[corner];
+        if (object.fixed >= 2) {
+            // Eye space back to world: R^T (p - t).
+            const float d[3] = {p[0] - m[12], p[1] - m[13], p[2] - m[14]};
+            for (int c = 0; c < 3; ++c) seen[corner][c] = m[4 * c] * d[0] + m[4 * c + 1] * d[1] + m[4 * c + 2] * d[2];
+        } else {
+            // The camera's translation was cancelled: the box moves with the camera.
+            for (int c = 0; c < 3; ++c) seen[corner][c] = p[c] - cp[c];
+        }
+    }
+    return BoxInFrustum(engine.frustum, seen);
+}
+}
+
 void FrustumTest(const Engine& engine, SceneObject& object) {
     if (!object.frustumTest) {
         object.visible = 1;
         for (MeshGroup& group : object.meshGroups) group.visible = 1;
         return;
     }
-    object.visible = static_cast<std::int16_t>(BoxInFrustum(engine.frustum, object.worldBox));
+    object.visible = static_cast<std::int16_t>(BoxVisible(engine, object, object.worldBox));
     // An object outside the view keeps its groups' last results.
     if (object.visible)
         for (MeshGroup& group : object.meshGroups)
-            group.visible = static_cast<std::int16_t>(BoxInFrustum(engine.frustum, group.worldBox));
+            group.visible = static_cast<std::int16_t>(BoxVisible(engine, object, group.worldBox));
 }
 
 // Layer order: dot3 (alone), emboss, the lightmap pass, then one indexed draw of the base on

@@ -16,7 +16,8 @@ struct FaceGroup;
 void ApplyTransform(const Engine& engine, const SceneObject& object);
 // 1 when the eight corners are not all behind any one of the six frustum planes.
 int BoxInFrustum(const float frustum[24], const float box[8][3]);
-// Refreshes `visible` of the object and, when it is visible, of each mesh group.
+// Refreshes `visible` of the object and, when it is visible, of each mesh group. Boxes of
+// objects fixed to the camera are tested where the camera puts them.
 void FrustumTest(const Engine& engine, SceneObject& object);
 
 // Pass 0 draws the opaque face groups, pass 1 the transparent ones; false when the object
