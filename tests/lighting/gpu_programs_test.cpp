@@ -412,3 +412,17 @@ TEST_F(GpuPrograms, DeletingAnObjectLeavesItsProgramsToTheOthers) {
     UseGlslProgram(*engine, 0);
 }
 }
+
+namespace {
+TEST(GpuProgramsStartUp, TheEngineBuildsTheBuiltinsWithItsContext) {
+    StartOptions options;
+    options.dataPath = "/nonexistent/";
+    options.startScript = false;
+    std::unique_ptr<Engine> engine = StartEngine(options);
+    ASSERT_TRUE(engine) << "no window and GL context (is Xvfb running?)";
+    for (int index = 0; index < 3; ++index) EXPECT_GT(engine->builtinPrograms[index], 0) << index;
+    EXPECT_TRUE(engine->dot3Bump);
+    EXPECT_TRUE(engine->offsetBump);
+    ShutdownEngine(std::move(engine));
+}
+}
