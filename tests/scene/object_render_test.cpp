@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -254,6 +255,38 @@ TEST_F(ObjectRender, BlendModeSixAddsAnOpaqueGroupInTheFirstPass) {
     front.meshGroups[0].blendMode = 6;
     DrawFrame();
     ExpectColour(Pixel(), {128, 128, 0});
+}
+
+TEST_F(ObjectRender, EveryBlendModeCombinesAsItsTableSays) {
+    const float d[3] = {0.4f, 0.2f, 0.6f};   // the background
+    const float s[3] = {0.5f, 0.8f, 0.25f};  // the square, at alpha a
+    const float a = 0.5f;
+    SetClearColor(*engine, d[0], d[1], d[2], 1);
+    struct Case {
+        int mode;
+        float (*blend)(float s, float d, float a);
+    };
+    const Case cases[] = {
+        {2, [](float s, float d, float) { return s * d + d * s; }},
+        {3, [](float s, float d, float) { return s * d + d; }},
+        {4, [](float s, float d, float a) { return s * a + d * d; }},
+        {5, [](float s, float d, float a) { return s * a + d; }},
+        {6, [](float s, float d, float) { return s + d; }},
+        {7, [](float s, float d, float) { return s * s + d * d; }},
+        {8, [](float s, float d, float a) { return s * d + d * a; }},
+        {10, [](float s, float, float) { return s * s; }},
+        {1, [](float s, float d, float a) { return s * a + d * (1 - a); }},
+        {9, [](float s, float d, float a) { return s * a + d * (1 - a); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SceneObject& object = AddSquare(0, -5, {s[0], s[1], s[2], a});
+        object.meshGroups[0].blendMode = c.mode;
+        DrawFrame();
+        Rgba expected = {0, 0, 0, 255};
+        for (int k = 0; k < 3; ++k) expected[k] = int(std::min(1.0f, c.blend(s[k], d[k], a)) * 255.0f + 0.5f);
+        ExpectColour(Pixel(), expected);
+    }
 }
 
 TEST_F(ObjectRender, TransparentGroupWaitsForTheBlendedPass) {
