@@ -7,6 +7,8 @@
 #include "commands/scene_commands.h"
 #include "core/engine.h"
 #include "core/numeric.h"
+#include "lighting/lights.h"
+#include "scene/object_commands.h"
 
 bool NameHas(const char* name, const char* keyword) { return std::strstr(name, keyword) != nullptr; }
 
@@ -21,12 +23,18 @@ int Dispatch(Engine& engine, int classCode, const char* name, const float* args,
     const int slot = TruncToInt(args[0]);
     switch (classCode) {
     case kClassScene: return SceneCommand(engine, name, args, result);
-    case kClassObject: return engine.objects.At(slot) ? NoCommands() : 0;
+    case kClassObject: {
+        SceneObject* object = engine.ObjectAt(slot);   // null outside 0..998 as for an empty slot
+        return object ? ObjectCommand(*object, name, args) : 0;
+    }
     case kClassTexgfx: return engine.texgfx.At(slot) ? NoCommands() : 0;
     case kClassWater: return engine.waters.At(slot) ? NoCommands() : 0;
     case kClassParticle: return engine.particles.At(slot) ? NoCommands() : 0;
     case kClassFlare: return engine.flares.At(slot) ? NoCommands() : 0;
-    case kClassLight: return engine.lights.At(slot) ? NoCommands() : 0;
+    case kClassLight: {
+        Light* light = engine.lights.At(slot);
+        return light ? LightCommand(*light, name, args) : 0;
+    }
     case kClassFramer: return engine.framers.At(slot) ? NoCommands() : 0;
     case kClassDeform: return engine.deforms.At(slot) ? NoCommands() : 0;
     case kClassShadow: return engine.shadows.At(slot) ? NoCommands() : 0;

@@ -11,6 +11,8 @@
 #include "assets/texture_table.h"
 #include "commands/dispatch.h"
 #include "core/engine.h"
+#include "core/frame_passes.h"
+#include "core/input.h"
 #include "core/numeric.h"
 #include "effects/fluid.h"
 #include "effects/lens_flares.h"
@@ -185,13 +187,7 @@ const LifecycleRow kDeleteRows[] = {
 
 // --- class 52: new ----------------------------------------------------------------------------
 
-int NewLight(Engine& engine, const float* args) {
-    return Create(engine, engine.lights, [&](Light& light, int slot) {
-        light.slot = slot;
-        light.glLight = GL_LIGHT0 + slot;
-        light.object = Arg(args, 0);
-    });
-}
+int NewLight(Engine& engine, const float* args) { return CreateLight(engine, Arg(args, 0)); }
 
 int NewShadow(Engine& engine, const float* args) {
     return Create(engine, engine.shadows, [&](Shadow& shadow, int) {
@@ -281,7 +277,7 @@ const LifecycleRow kNewRows[] = {
              effect.nextImageTick = effect.nextShiftTick = effect.nextRenderTick = Later(e);
          });
      }},
-    {"cSkybox", [](Engine& e, const float*) { return CreateSingle(e, e.skybox); }},
+    {"cSkybox", [](Engine& e, const float*) { return CreateSkybox(e) ? 1 : 0; }},
     {"cRad", NewRadiosity},
 };
 
@@ -333,9 +329,8 @@ const LifecycleRow kStatusRows[] = {
     {"cCamRX", CameraRotation<0>},
     {"cCamRY", CameraRotation<1>},
     {"cCamRZ", CameraRotation<2>},
-    {"keystate", [](Engine& e, const float* a) { return e.inputState == Arg(a, 0) ? 1 : 0; }},
-    // The pick of the view centre belongs to the input code; until it is linked in, no object.
-    {"selection", [](Engine&, const float*) { return -1; }},
+    {"keystate", [](Engine& e, const float* a) { return KeyState(e, a[0]); }},
+    {"selection", [](Engine& e, const float*) { return Pick(e); }},
 };
 }
 

@@ -7,6 +7,7 @@
 
 #include "animation/deformers.h"
 #include "animation/keyframes.h"
+#include "assets/image_reader.h"
 #include "assets/skybox.h"
 #include "core/camera.h"
 #include "effects/fluid.h"
@@ -198,6 +199,7 @@ std::unique_ptr<Engine> StartEngine(const StartOptions& options) {
     engine->exePath = ExecutableDirectory();
     engine->dataPath = options.dataPath.empty() ? engine->exePath + "Data/" : options.dataPath;
     if (engine->dataPath.back() != '/') engine->dataPath += '/';
+    InitImageLibrary();
     if (options.openWindow && !CreateMainWindow(*engine)) {
         ShutdownEngine(std::move(engine));
         return nullptr;
@@ -214,6 +216,7 @@ void ShutdownEngine(std::unique_ptr<Engine> engine) {
     engine->Cleanup();
     ReleaseBuiltinPrograms(*engine);
     ReleaseAllTextures(*engine);
+    ReleaseImageLibrary();
     DestroyMainWindow(*engine);
     engine.reset();
 }

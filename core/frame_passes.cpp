@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "assets/skybox.h"
+#include "assets/texture_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/numeric.h"
@@ -9,7 +11,7 @@
 #include "scene/object_render.h"
 #include "scene/scene_object.h"
 
-void ClearTextureTableAtStartup(Engine&) {}
+void ClearTextureTableAtStartup(Engine& engine) { ReleaseAllTextures(engine); }
 void LoadFontAtStartup(Engine&) {}
 void BuildBuiltinProgramsAtStartup(Engine& engine) { BuildBuiltinPrograms(engine); }
 
@@ -25,8 +27,7 @@ bool BloomFullScreen(const Engine&) { return false; }
 void BloomPrePass(Engine&) {}
 void BlurPrePass(Engine&) {}
 
-void PlaceLights(Engine&) {}
-void DrawSkyboxPass(Engine&) {}
+void DrawSkyboxPass(Engine& engine) { DrawSkybox(engine); }
 void DrawObjectsFirstPass(Engine& engine) {
     for (int slot = 0; slot < engine.objects.count; ++slot) {
         SceneObject* object = engine.objects.At(slot);
@@ -72,6 +73,5 @@ void ApplyEyeView(Engine& engine, bool rightEye) {
     UpdateFrustum(engine);
 }
 
-int Pick(Engine&) { return -1; }
-void CollisionStep(Engine&, const float*) {}
-void TurnObject(Engine&, int, float, float) {}
+// PlaceLights is defined with the lights (lighting/lights.cpp); Pick, CollisionStep and
+// TurnObject with the picking code (core/picking.cpp).

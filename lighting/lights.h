@@ -16,6 +16,20 @@ struct Light {
     int glLight = 0x4000;                   // GL_LIGHT0 + slot
     float glPosition[4] = {1, 1, 1, 1};     // last GL_POSITION sent
     int slot = 0;
+
+    // Places the light at (x, y, z): script coordinates for a free-standing light (z is
+    // negated), engine coordinates for an attached one. Only a real move invalidates the view,
+    // so re-sending an unchanged position every frame costs the shadows nothing.
+    void SetPosition(float x, float y, float z);
+    // Enables or disables the GL light; always invalidates the view.
+    void SetActive(bool on);
     // Switches its GL light off; the record is freed by the caller.
     void Release(Engine& engine);
 };
+
+// Creates a light in the lowest free of the 8 slots, attached to `object` (-1 none), and sends
+// its colours and position to GL without enabling it. Returns the slot, -1 when all are taken.
+int CreateLight(Engine& engine, int object);
+
+// Runs one class-6 command on `light`: 0 when handled, 1 for an unknown name.
+int LightCommand(Light& light, const char* name, const float* args);

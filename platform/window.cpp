@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "platform/gl_extensions.h"
 #include "platform/key_codes.h"
+#include "platform/leak_check.h"
 
 namespace {
 char lastError[512] = "";
@@ -99,6 +100,7 @@ void PlaceWindow(GLFWwindow* window, int x, int y, int width, int height) {
 bool CreateWindowAndContext(Engine& engine, int x, int y, int width, int height) {
     lastError[0] = '\0';
     glfwSetErrorCallback(RecordError);
+    PinGlDriverForLeakChecks();
     if (!glfwInit()) return false;
     engine.windowX = static_cast<std::int16_t>(x);
     engine.windowY = static_cast<std::int16_t>(y);

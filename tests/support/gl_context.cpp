@@ -2,7 +2,10 @@
 
 #include <GLFW/glfw3.h>
 
+#include "platform/leak_check.h"
+
 bool GlContext::Create(int width, int height) {
+    PinGlDriverForLeakChecks();
     if (!glfwInit()) return false;
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
