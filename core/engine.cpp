@@ -17,6 +17,7 @@
 #include "effects/texture_effects.h"
 #include "effects/water.h"
 #include "lighting/csg.h"
+#include "lighting/gpu_programs.h"
 #include "lighting/lights.h"
 #include "lighting/radiosity.h"
 #include "lighting/stencil_shadow.h"
@@ -213,6 +214,7 @@ void ShutdownEngine(std::unique_ptr<Engine> engine) {
     engine->running = 0;
     if (engine->HasContext()) MakeContextCurrent(*engine);
     engine->Cleanup();
+    ReleaseBuiltinPrograms(*engine);
     ReleaseAllTextures(*engine);
     ReleaseImageLibrary();
     DestroyMainWindow(*engine);

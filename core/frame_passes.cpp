@@ -7,10 +7,13 @@
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/numeric.h"
+#include "lighting/gpu_programs.h"
+#include "scene/object_render.h"
+#include "scene/scene_object.h"
 
 void ClearTextureTableAtStartup(Engine& engine) { ReleaseAllTextures(engine); }
 void LoadFontAtStartup(Engine&) {}
-void BuildBuiltinProgramsAtStartup(Engine&) {}
+void BuildBuiltinProgramsAtStartup(Engine& engine) { BuildBuiltinPrograms(engine); }
 
 void UpdateFramers(Engine&) {}
 void UpdateWaters(Engine&) {}
@@ -25,11 +28,21 @@ void BloomPrePass(Engine&) {}
 void BlurPrePass(Engine&) {}
 
 void DrawSkyboxPass(Engine& engine) { DrawSkybox(engine); }
-void DrawObjectsFirstPass(Engine&) {}
+void DrawObjectsFirstPass(Engine& engine) {
+    for (int slot = 0; slot < engine.objects.count; ++slot) {
+        SceneObject* object = engine.objects.At(slot);
+        if (object && !object->csgOwned) Draw(engine, *object, 0);
+    }
+}
 void DrawShadowVolumes(Engine&) {}
 void DarkenShadowedArea(Engine&) {}
 void DrawCsgPairs(Engine&) {}
-void DrawObjectsSecondPass(Engine&) {}
+void DrawObjectsSecondPass(Engine& engine) {
+    for (int slot = 0; slot < engine.objects.count; ++slot) {
+        SceneObject* object = engine.objects.At(slot);
+        if (object && object->hasTransparency) Draw(engine, *object, 1);
+    }
+}
 void DrawFlares(Engine&) {}
 void DrawParticleSystems(Engine&) {}
 
