@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -75,8 +76,9 @@ TEST(DemoScene, ScriptPassesTheCheck) {
 
 // A few hundred frames without a display of one's own (the suite runs under a virtual X
 // server): no script error, no warning, and a last frame that is far from uniform, with the
-// sky above.
-TEST(DemoScene, RunsHeadlessCleanlyAndShowsTheSky) {
+// sky above and the warm stone and tiles of the court below. The camera orbits at the pace of
+// the script, so the checks hold from any angle.
+TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
     TempDir data;
     ASSERT_TRUE(CopyDemoData(data.path + "/Data"));
     const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --frames 300 --screenshot");
@@ -93,8 +95,17 @@ TEST(DemoScene, RunsHeadlessCleanlyAndShowsTheSky) {
     Picture picture;
     ASSERT_TRUE(LoadPicture(screenshot, picture)) << screenshot;
     ASSERT_GT(picture.height, 16);
-    const int top = picture.height / 4;
-    EXPECT_GT(DistinctColours(picture, 0, picture.height), 50u);
-    // Sky: blue over the top quarter.
-    EXPECT_GT(Share(picture, 0, top, [](const std::uint8_t* p) { return p[2] > p[0] + 40 && p[2] > 120; }), 0.15);
+    const int top = picture.height / 4, middle = picture.height / 2;
+    EXPECT_GT(DistinctColours(picture, 0, picture.height), 100u);
+    // Sky: the skybox covers every pixel no object covers, so the background colour the
+    // script sets (0.55, 0.65, 0.80) shows nowhere, and sky, clouds and hills vary the top.
+    auto background = [](const std::uint8_t* p) {
+        return std::abs(p[0] - 140) <= 3 && std::abs(p[1] - 166) <= 3 && std::abs(p[2] - 204) <= 3;
+    };
+    EXPECT_LT(Share(picture, 0, picture.height, background), 0.01);
+    EXPECT_GT(DistinctColours(picture, 0, top), 20u);
+    // Objects: stone, tiles and the lamp are warm (red over blue), which neither the sky nor
+    // the green ground beyond the court is.
+    EXPECT_GT(Share(picture, middle, picture.height, [](const std::uint8_t* p) { return p[0] > p[2] + 25 && p[0] >= p[1]; }),
+              0.05);
 }
