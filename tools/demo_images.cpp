@@ -139,7 +139,7 @@ Colour Sky(Vec d) {
         // Hills: a periodic height around the horizon, hazier the higher they reach.
         const double azimuth = std::atan2(d.x, -d.z);
         const double hill =
-            0.015 + 0.17 * SmoothStep(0.3, 0.8, Fbm(std::cos(azimuth) * 3 + 20, std::sin(azimuth) * 3 + 20, 5));
+            0.015 + 0.11 * SmoothStep(0.3, 0.8, Fbm(std::cos(azimuth) * 3 + 20, std::sin(azimuth) * 3 + 20, 5));
         // A soft edge: the skybox magnifies its texels several times.
         const double cover = SmoothStep(hill + 0.006, hill - 0.006, e);
         if (cover > 0) {
