@@ -1,9 +1,31 @@
 #pragma once
+#include <cstdint>
 
 struct Engine;
 
-// The skybox: six faces drawn around the camera (single instance).
+// The skybox (single instance, class 7): six squares around the eye, drawn before the objects
+// without depth so that they look infinitely far away.
 struct Skybox {
-    // Frees the entity's GL names while the context is current; memory goes with the record.
+    bool active = false;
+    float rotation[3] = {0, 0, 0};           // degrees about x, y, z, after the camera's rotation
+    Engine* engine = nullptr;
+    std::int16_t faceTextures[6] = {};       // top, bottom, left, right, back, front; 0 none
+    std::int32_t halfSize = 40000;           // half the box edge; CreateSkybox takes farClip / 2
+    float color[4] = {1, 1, 1, 1};
+
+    // The face textures stay in the texture table: they are shared by name.
     void Release(Engine&) {}
 };
+
+// "new cSkybox": creates the skybox when none exists (half its edge from the far plane).
+// Returns true when one was created, false when one existed already.
+bool CreateSkybox(Engine& engine);
+// Loads the six faces "<name>_top", "_bottom", "_left", "_right", "_back", "_front" (clamped to
+// the edge); true when the top face loaded. The other faces load even when it did not.
+bool LoadSkyboxSet(Engine& engine, Skybox& skybox, const char* name);
+// Class 7 commands. Any name that is not a command is the base name of a face set. Same contract
+// as Dispatch: 0 handled, 1 not recognised (a set without its top image).
+int SkyboxCommand(Engine& engine, Skybox& skybox, const char* name, const float* args, int& result);
+// Opaque pass, before any object: draws the skybox if it exists and is active. Expects the
+// camera's view loaded; see the definition for the state it leaves.
+void DrawSkybox(Engine& engine);

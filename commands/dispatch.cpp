@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "assets/skybox.h"
 #include "commands/lifecycle_commands.h"
 #include "commands/scene_commands.h"
 #include "core/engine.h"
@@ -31,7 +32,7 @@ int Dispatch(Engine& engine, int classCode, const char* name, const float* args,
     case kClassShadow: return engine.shadows.At(slot) ? NoCommands() : 0;
     case kClassCsg: return engine.csgs.At(slot) ? NoCommands() : 0;
     case kClassFluid: return engine.fluids.At(slot) ? NoCommands() : 0;
-    case kClassSkybox: return engine.skybox ? NoCommands() : 0;
+    case kClassSkybox: return engine.skybox ? SkyboxCommand(engine, *engine.skybox, name, args, result) : 0;
     case kClassRadiosity: return engine.radiosity ? NoCommands() : 0;
     case kClassBloom: return engine.bloom ? NoCommands() : 0;
     case kClassBlur: return engine.blur ? NoCommands() : 0;

@@ -2,27 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "commands/dispatch.h"
 #include "core/engine.h"
 #include "core/numeric.h"
 #include "platform/random.h"
 #include "script/command_ring.h"
-
-namespace {
-// The script thread body touches only process-wide state (the ring, the tree, the symbols):
-// "cleanup" frees the runner while the thread may still run.
-void ScriptThreadBody(std::uint32_t seed) {
-    SeedRandom(seed);
-    RunParsedScript();
-}
-}
-
-ScriptRunner::~ScriptRunner() {
-    // Closing the handle: the thread is never stopped from outside.
-    if (thread.joinable()) thread.detach();
-}
+#include "script/script_thread.h"
+#include "script/syntax_tree.h"
 
 void ScriptRunner::Start(Engine& engine) {
     engine.scriptRunner.reset();
@@ -38,12 +25,10 @@ void ScriptRunner::Start(Engine& engine) {
     int errors = ParseScriptFile(engine.dataPath + "script.txt");
     if (errors != 0) return;   // missing file (-1) or syntax errors: no thread
 
-    try {
-        runner.thread = std::thread(ScriptThreadBody, seed);
-    } catch (const std::system_error&) {
-        return;   // the engine keeps running without a script
-    }
-    runner.thread.detach();
+    // The thread owns the script and never touches the runner: "cleanup" frees the runner
+    // while the thread may still run. Without a thread the engine runs without a script.
+    if (!StartScriptThread(TakeParsedScript(), seed)) return;
+    runner.threadStarted = 1;
     runner.active = 1;
 }
 

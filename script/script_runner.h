@@ -1,14 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <thread>
 
 struct Engine;
+struct ScriptProgram;
 
 // Owns the script thread, loads and parses "script.txt", and paces how often the ring is
 // drained. One lives in the engine's `scriptRunner` slot.
 struct ScriptRunner {
-    std::thread thread;            // detached once started; the thread outlives the record
+    std::uint8_t threadStarted = 0; // the thread is detached at once: it outlives the record
     Engine* engine = nullptr;
     std::uint8_t active = 0;       // the ring is drained only while set
     std::uint32_t nextDrain = 0;   // earliest frameTick of the next drain
@@ -17,7 +18,7 @@ struct ScriptRunner {
     ScriptRunner() = default;
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
-    ~ScriptRunner();
+    ~ScriptRunner() = default;
 
     // Releases any previous runner of `engine`, then makes a new one: resets the ring, parses
     // "script.txt" and starts the script thread when the script is free of errors.
@@ -34,5 +35,9 @@ void DrainCommands(Engine& engine);
 // What the script side provides to the runner: parse the file's text (the syntax-error count
 // tells whether it may run) and run the parsed script on the calling thread.
 // Returns the number of syntax errors; a file that cannot be opened returns -1.
+// Messages go to standard output (syntax errors) and standard error (argument counts), so this
+// also serves a check of the script without a window.
 int ParseScriptFile(const std::string& path);
 void RunParsedScript();
+// Hands over the script parsed last (null when none), for a thread to own.
+std::unique_ptr<ScriptProgram> TakeParsedScript();

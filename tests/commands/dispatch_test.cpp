@@ -181,15 +181,19 @@ TEST(SceneCommands, FadeStartsOnceAndIgnoresASecond) {
 
 TEST(SceneCommands, SwapTexWithItselfChangesNothing) {
     auto engine = MakeHeadlessEngine();
-    engine->textures.entries[3].glName = 11;
-    engine->textures.entries[3].components = 3;
-    engine->textures.entries[4].glName = 12;
-    engine->textures.entries[4].components = 4;
+    TextureEntry& three = engine->textures.entries[3];
+    TextureEntry& four = engine->textures.entries[4];
+    three = {11, "three", 3, true, 64, 64};
+    four = {12, "four", 4, true, 128, 128};
     RunCommand(*engine, 0, "swaptex", {3, 3});
-    EXPECT_EQ(engine->textures.entries[3].glName, 11u);
+    EXPECT_STREQ(three.name, "three");
+    EXPECT_EQ(three.components, 3);
+    // Names and component counts change places; GL names and sizes stay.
     RunCommand(*engine, 0, "swaptex", {3, 4});
-    EXPECT_EQ(engine->textures.entries[3].glName, 12u);
-    EXPECT_EQ(engine->textures.entries[3].components, 4);
+    EXPECT_STREQ(three.name, "four");
+    EXPECT_EQ(three.components, 4);
+    EXPECT_EQ(three.glName, 11u);
+    EXPECT_EQ(three.width, 64);
     RunCommand(*engine, 0, "swaptex", {3, 400});   // outside the table: nothing
-    EXPECT_EQ(engine->textures.entries[3].glName, 12u);
+    EXPECT_STREQ(three.name, "four");
 }

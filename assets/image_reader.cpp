@@ -1,0 +1,241 @@
+#include "assets/image_reader.h"
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "assets/file_lookup.h"
+#include "core/engine.h"
+
+// Step 7 of the reader and the screenshot code depend on the library keeping blue first in memory.
+static_assert(FI_RGBA_RED == 2 && FI_RGBA_GREEN == 1 && FI_RGBA_BLUE == 0, "image library pixels must be BGR(A)");
+
+namespace {
+constexpr int kLoadFlags = 1;   // the library's per-format "fast" flag (JPEG_FAST, PNG_IGNOREGAMMA, ...)
+// Bounds on what a file may ask for before anything is allocated: a corrupt or hostile header
+// must not reach the allocator. Real textures end up at 4096 at most anyway.
+constexpr unsigned kMaxImageEdge = 32768;
+constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 30;
+constexpr long kMaxFileBytes = 512L << 20;
+
+// Set while an image is being read: the library's complaints about a bad file are expected then
+// and the load simply fails, so they are not printed.
+thread_local int quietMessages = 0;
+
+void DLL_CALLCONV PrintLibraryMessage(FREE_IMAGE_FORMAT, const char* message) {
+    if (quietMessages > 0 || !message) return;
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+}
+
+struct QuietScope {
+    QuietScope() { ++quietMessages; }
+    ~QuietScope() { --quietMessages; }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+};
+
+struct BitmapUnload {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnload>;
+
+// The file's bytes as the library's stream. A decoder that asks for bytes at the end of the data
+// wanted more than the file holds: the file is truncated (the JPEG decoder would otherwise pad
+// the missing part with grey and call it a success).
+struct MemoryStream {
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t position = 0;
+    bool readPastEnd = false;
+};
+
+unsigned DLL_CALLCONV StreamRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    MemoryStream& stream = *static_cast<MemoryStream*>(handle);
+    if (size == 0 || count == 0) return 0;
+    const std::size_t left = stream.position < stream.bytes.size() ? stream.bytes.size() - stream.position : 0;
+    const std::size_t items = std::min<std::size_t>(count, left / size);
+    if (items == 0) {
+        stream.readPastEnd = true;
+        return 0;
+    }
+    std::memcpy(buffer, stream.bytes.data() + stream.position, items * size);
+    stream.position += items * size;
+    return static_cast<unsigned>(items);
+}
+
+unsigned DLL_CALLCONV StreamWrite(void*, unsigned, unsigned, fi_handle) { return 0; }
+
+int DLL_CALLCONV StreamSeek(fi_handle handle, long offset, int origin) {
+    MemoryStream& stream = *static_cast<MemoryStream*>(handle);
+    long base = 0;
+    if (origin == SEEK_CUR) base = static_cast<long>(stream.position);
+    else if (origin == SEEK_END) base = static_cast<long>(stream.bytes.size());
+    else if (origin != SEEK_SET) return -1;
+    const long target = base + offset;
+    if (target < 0) return -1;
+    stream.position = static_cast<std::size_t>(target);
+    return 0;
+}
+
+long DLL_CALLCONV StreamTell(fi_handle handle) { return static_cast<long>(static_cast<MemoryStream*>(handle)->position); }
+
+FreeImageIO StreamCalls() {
+    FreeImageIO io;
+    io.read_proc = StreamRead;
+    io.write_proc = StreamWrite;
+    io.seek_proc = StreamSeek;
+    io.tell_proc = StreamTell;
+    return io;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = ok && size >= 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(size));
+        ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok && !bytes.empty();
+}
+
+// The name as given, then with ".jpg", then with ".png" appended to the whole name.
+bool FindImageFile(const std::string& path, std::string& found) {
+    return FindDataFile(path, found) || FindDataFile(path + ".jpg", found) || FindDataFile(path + ".png", found);
+}
+
+FREE_IMAGE_FORMAT DetectFormat(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+    FreeImageIO io = StreamCalls();
+    MemoryStream stream{bytes};
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return FIF_UNKNOWN;
+    return format;
+}
+
+bool SizeAcceptable(unsigned width, unsigned height, unsigned bitsPerPixel) {
+    if (width == 0 || height == 0 || width > kMaxImageEdge || height > kMaxImageEdge) return false;
+    const std::uint64_t bits = std::max(bitsPerPixel, 8u);
+    return std::uint64_t(width) * height * bits / 8 <= kMaxImageBytes;
+}
+
+std::uint32_t Little16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8;
+}
+
+// The library cannot read a GIF header alone, so the sizes are taken from the file here: the
+// logical screen, then the first image descriptor after any extension blocks.
+bool GifSizesAcceptable(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 13 || !SizeAcceptable(Little16(bytes, 6), Little16(bytes, 8), 8)) return false;
+    std::size_t at = 13;
+    if (bytes[10] & 0x80) at += 3u << ((bytes[10] & 7) + 1);   // global colour table
+    while (at < bytes.size() && bytes[at] == 0x21) {            // extension: label, sub-blocks
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0) at += bytes[at] + 1u;
+        ++at;
+    }
+    if (at + 9 > bytes.size() || bytes[at] != 0x2C) return false;
+    return SizeAcceptable(Little16(bytes, at + 5), Little16(bytes, at + 7), 8);
+}
+
+// Reads only the header where the format allows it, so the size it claims is checked before the
+// decoder allocates the pixels.
+bool HeaderAcceptable(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& bytes) {
+    if (format == FIF_GIF) return GifSizesAcceptable(bytes);
+    if (!FreeImage_FIFSupportsNoPixels(format)) return true;
+    FreeImageIO io = StreamCalls();
+    MemoryStream stream{bytes};
+    Bitmap header(FreeImage_LoadFromHandle(format, &io, &stream, kLoadFlags | FIF_LOAD_NOPIXELS));
+    if (!header) return false;
+    return SizeAcceptable(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()),
+                          FreeImage_GetBPP(header.get()));
+}
+
+Bitmap LoadBitmap(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& bytes) {
+    FreeImageIO io = StreamCalls();
+    MemoryStream stream{bytes};
+    Bitmap bitmap(FreeImage_LoadFromHandle(format, &io, &stream, kLoadFlags));
+    if (!bitmap || stream.readPastEnd || !FreeImage_HasPixels(bitmap.get())) return nullptr;
+    if (!SizeAcceptable(FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()),
+                        FreeImage_GetBPP(bitmap.get())))
+        return nullptr;
+    return bitmap;
+}
+
+// Palette images become true colour: their bytes are palette indices, not grey levels.
+Bitmap ExpandPalette(Bitmap bitmap) {
+    if (FreeImage_GetColorType(bitmap.get()) != FIC_PALETTE) return bitmap;
+    FIBITMAP* expanded = FreeImage_IsTransparent(bitmap.get()) ? FreeImage_ConvertTo32Bits(bitmap.get())
+                                                               : FreeImage_ConvertTo24Bits(bitmap.get());
+    return Bitmap(expanded);
+}
+
+// Edge after the power-of-two rounding and the engine's size limit (the limit itself is not
+// rounded).
+int TargetEdge(int edge, int limit) {
+    int target = PowerOfTwoEdge(edge);
+    if (limit > 0 && target > limit) target = limit;
+    return target;
+}
+
+Bitmap FitSize(Bitmap bitmap, int limit) {
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
+    const int targetWidth = TargetEdge(width, limit);
+    const int targetHeight = TargetEdge(height, limit);
+    if (targetWidth == width && targetHeight == height) return bitmap;
+    return Bitmap(FreeImage_Rescale(bitmap.get(), targetWidth, targetHeight, FILTER_BICUBIC));
+}
+}
+
+void InitImageLibrary() {
+    FreeImage_Initialise(FALSE);
+    FreeImage_SetOutputMessage(PrintLibraryMessage);
+}
+
+void ReleaseImageLibrary() { FreeImage_DeInitialise(); }
+
+int PowerOfTwoEdge(int edge) {
+    int result = 64;
+    while (result < 4096 && result * 2 <= edge) result *= 2;
+    return result;
+}
+
+bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
+    std::string found;
+    if (!FindImageFile(path, found)) return false;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(found, bytes)) return false;
+    QuietScope quiet;
+    const FREE_IMAGE_FORMAT format = DetectFormat(bytes, found);
+    if (format == FIF_UNKNOWN || !HeaderAcceptable(format, bytes)) return false;
+    Bitmap bitmap = LoadBitmap(format, bytes);
+    if (bitmap) bitmap = ExpandPalette(std::move(bitmap));
+    if (bitmap) bitmap = FitSize(std::move(bitmap), engine.textureSizeLimit);
+    if (!bitmap || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP) return false;
+    const int components = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);
+    if (components != 1 && components != 3 && components != 4) return false;
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
+    const std::size_t rowBytes = std::size_t(width) * components;
+    Image result;
+    result.pixels.resize(rowBytes * height);
+    // Scan line 0 is the bottom row, which is also OpenGL's first row.
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = result.pixels.data() + rowBytes * y;
+        std::memcpy(row, FreeImage_GetScanLine(bitmap.get(), y), rowBytes);
+        if (components >= 3)
+            for (std::size_t i = 0; i < rowBytes; i += components) std::swap(row[i], row[i + 2]);
+    }
+    result.width = width;
+    result.height = height;
+    result.components = components;
+    image = std::move(result);
+    return true;
+}

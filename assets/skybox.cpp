@@ -1,0 +1,128 @@
+#include "assets/skybox.h"
+
+#include <GL/gl.h>
+
+#include <memory>
+#include <string>
+
+#include "assets/texture_table.h"
+#include "commands/dispatch.h"
+#include "core/engine.h"
+#include "core/numeric.h"
+
+namespace {
+// Face order of faceTextures: the suffixes in loading order.
+const char* const kFaceSuffixes[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
+
+// Corners of each square (in units of the half edge), faceTextures order. Every square is wound
+// clockwise as seen from the centre, which is the front side while the pass draws.
+const int kFaceCorners[6][4][3] = {
+    {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},        // top
+    {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},    // bottom
+    {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},    // left
+    {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}},        // right
+    {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},        // back
+    {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}},    // front
+};
+// Image top-left, top-right, bottom-right, bottom-left: rows are stored bottom first.
+const int kCornerTexCoords[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+void Active(Skybox& s, const char*, const float* a) { s.active = TruncToInt(a[0]) != 0; }
+void Size(Skybox& s, const char*, const float* a) { s.halfSize = TruncToInt(a[0]) / 2; }
+
+void Rotation(Skybox& s, const char*, const float* a) {
+    for (int i = 0; i < 3; ++i) s.rotation[i] = a[i];
+}
+
+void Color(Skybox& s, const char*, const float* a) {
+    for (int i = 0; i < 3; ++i) s.color[i] = a[i];
+    s.color[3] = 1.0f;
+}
+
+struct SkyboxKeyword {
+    const char* keyword;
+    void (*handler)(Skybox&, const char* name, const float* a);
+};
+
+// Tried in this order; the first keyword found inside the name wins.
+const SkyboxKeyword kSkyboxKeywords[] = {
+    {"active", Active}, {"size", Size}, {"rotation", Rotation}, {"color", Color},
+};
+
+GLuint FaceTexture(Engine& engine, int index) {
+    // Index 0 means no texture, even though entry 0 exists.
+    const TextureEntry* entry = index != 0 ? engine.textures.At(index) : nullptr;
+    return entry && entry->inUse ? entry->glName : 0;
+}
+}
+
+bool CreateSkybox(Engine& engine) {
+    if (engine.skybox) return false;
+    auto skybox = std::make_unique<Skybox>();
+    skybox->engine = &engine;
+    skybox->halfSize = TruncToInt(engine.farClip) / 2;
+    engine.skybox = std::move(skybox);
+    return true;
+}
+
+bool LoadSkyboxSet(Engine& engine, Skybox& skybox, const char* name) {
+    for (int face = 0; face < 6; ++face) {
+        const std::string faceName = std::string(name) + kFaceSuffixes[face];
+        skybox.faceTextures[face] = static_cast<std::int16_t>(LoadTexture(engine, faceName.c_str(), GL_CLAMP_TO_EDGE));
+    }
+    return skybox.faceTextures[0] != 0;
+}
+
+int SkyboxCommand(Engine& engine, Skybox& skybox, const char* name, const float* args, int& result) {
+    result = 0;
+    for (const SkyboxKeyword& entry : kSkyboxKeywords) {
+        if (!NameHas(name, entry.keyword)) continue;
+        entry.handler(skybox, name, args);
+        return 0;
+    }
+    return LoadSkyboxSet(engine, skybox, name) ? 0 : 1;
+}
+
+// Skybox pass: no lighting, fog, depth test or depth writes, culling on with clockwise fronts,
+// 2D texturing on, the current colour set to the skybox colour. Afterwards it turns the depth
+// test and depth writes back on and leaves counter-clockwise front faces for the object pass;
+// lighting and fog stay off until the objects set them up themselves.
+void DrawSkybox(Engine& engine) {
+    Skybox* skybox = engine.skybox.get();
+    if (!skybox || !skybox->active || !engine.HasContext()) return;
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_TEXTURE_2D);
+    glColor4fv(skybox->color);
+
+    // Rotation only: without the camera's translation the box stays centred on the eye.
+    glPushMatrix();
+    glLoadIdentity();
+    glRotatef(engine.cameraRotation[0], 1, 0, 0);
+    glRotatef(engine.cameraRotation[1], 0, 1, 0);
+    glRotatef(engine.cameraRotation[2], 0, 0, 1);
+    glRotatef(skybox->rotation[0], 1, 0, 0);
+    glRotatef(skybox->rotation[1], 0, 1, 0);
+    glRotatef(skybox->rotation[2], 0, 0, 1);
+    const int h = skybox->halfSize;
+    for (int face = 0; face < 6; ++face) {
+        glBindTexture(GL_TEXTURE_2D, FaceTexture(engine, skybox->faceTextures[face]));
+        glBegin(GL_QUADS);
+        for (int corner = 0; corner < 4; ++corner) {
+            const int* c = kFaceCorners[face][corner];
+            glTexCoord2i(kCornerTexCoords[corner][0], kCornerTexCoords[corner][1]);
+            glVertex3i(c[0] * h, c[1] * h, c[2] * h);
+        }
+        glEnd();
+    }
+    glPopMatrix();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+}

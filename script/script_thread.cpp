@@ -1,0 +1,39 @@
+#include "script/script_thread.h"
+
+#include "platform/random.h"
+#include "script/interpreter.h"
+#include "script/syntax_tree.h"
+
+namespace {
+struct ThreadStart {
+    std::unique_ptr<ScriptProgram> program;
+    std::uint32_t seed = 0;
+};
+
+void* ScriptThreadBody(void* argument) {
+    std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
+    SeedRandom(start->seed);
+    Interpreter interpreter;
+    interpreter.Run(*start->program);
+    return nullptr;
+}
+}
+
+bool StartScriptThread(std::unique_ptr<ScriptProgram> program, std::uint32_t seed, pthread_t* joinable) {
+    auto start = std::make_unique<ThreadStart>();
+    start->program = std::move(program);
+    start->seed = seed;
+
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    bool ready = pthread_attr_setstacksize(&attributes, kScriptStackBytes) == 0 &&
+                 pthread_attr_setdetachstate(&attributes, joinable ? PTHREAD_CREATE_JOINABLE
+                                                                   : PTHREAD_CREATE_DETACHED) == 0;
+    pthread_t thread;
+    bool started = ready && pthread_create(&thread, &attributes, ScriptThreadBody, start.get()) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) return false;
+    start.release();   // the thread owns it now
+    if (joinable) *joinable = thread;
+    return true;
+}
