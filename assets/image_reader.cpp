@@ -116,6 +116,9 @@ FREE_IMAGE_FORMAT DetectFormat(const std::vector<std::uint8_t>& bytes, const std
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return FIF_UNKNOWN;
+    // The library's XPM decoder reads past its own buffers on malformed colour tables; no texture
+    // comes as XPM, so such text is not an image here.
+    if (format == FIF_XPM) return FIF_UNKNOWN;
     return format;
 }
 
