@@ -22,6 +22,7 @@ struct Case {
     const char* label;
     std::string text;
     Outcome expected;
+    const char* message = "";   // the first error's text, when it matters
 };
 
 void Check(const TempDir& dir, const Case& c) {
@@ -35,6 +36,7 @@ void Check(const TempDir& dir, const Case& c) {
     if (errors > 0) {
         EXPECT_NE(c.expected, Outcome::Runs) << printed.substr(0, 200);
         EXPECT_EQ(printed.rfind("Script error\nline ", 0), 0u) << printed.substr(0, 200);
+        EXPECT_NE(printed.find(c.message), std::string::npos) << printed.substr(0, 200);
     } else {
         EXPECT_NE(c.expected, Outcome::Errors);
         EXPECT_EQ(printed.find("Script error"), std::string::npos);
@@ -52,12 +54,15 @@ TEST(ScriptInputs, ExtremeScriptsReportErrorsOrRun) {
     const Case cases[] = {
         {"a million statements", Repeat("x = x + 1;\n", 1000000), Outcome::Runs},
         {"a million empty statements on one line", std::string(1000000, ';'), Outcome::Runs},
-        {"braces 100,000 deep", Repeat("{", 100000) + Repeat("}", 100000), Outcome::Either},
+        // The parser's stack stops at 10000 entries.
+        {"braces 100,000 deep", Repeat("{", 100000) + Repeat("}", 100000), Outcome::Errors, "memory exhausted"},
         {"parentheses 100,000 deep", "x = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";\n",
-         Outcome::Either},
-        {"if 100,000 deep", Repeat("if (1) ", 100000) + "x = 1;\n", Outcome::Either},
-        {"a sum of 100,000 terms", "x = 1" + Repeat(" + 1", 100000) + ";\n", Outcome::Either},
-        {"unary minus 100,000 deep", "x = " + Repeat("-", 100000) + "1;\n", Outcome::Either},
+         Outcome::Errors, "memory exhausted"},
+        {"if 100,000 deep", Repeat("if (1) ", 100000) + "x = 1;\n", Outcome::Errors, "memory exhausted"},
+        // Left-recursive: the parse stack stays flat but the tree is too deep to evaluate.
+        {"a sum of 100,000 terms", "x = 1" + Repeat(" + 1", 100000) + ";\n", Outcome::Errors},
+        {"a product of 1,000 terms", "x = 1" + Repeat(" * 1", 1000) + ";\n", Outcome::Runs},
+        {"unary minus 100,000 deep", "x = " + Repeat("- ", 100000) + "1;\n", Outcome::Either},
         {"an identifier of 100 KB", identifier + " = 3;\n" + identifier + " += 1;\n", Outcome::Runs},
         {"NUL bytes", nul, Outcome::Errors},
         {"not text", binary, Outcome::Errors},
