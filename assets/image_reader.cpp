@@ -116,6 +116,9 @@ FREE_IMAGE_FORMAT DetectFormat(const std::vector<std::uint8_t>& bytes, const std
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return FIF_UNKNOWN;
+    // The library's XPM decoder reads past its own buffers on malformed colour tables; no texture
+    // comes as XPM, so such text is not an image here.
+    if (format == FIF_XPM) return FIF_UNKNOWN;
     return format;
 }
 
@@ -146,7 +149,18 @@ bool GifSizesAcceptable(const std::vector<std::uint8_t>& bytes) {
 
 // Reads only the header where the format allows it, so the size it claims is checked before the
 // decoder allocates the pixels.
+// A TGA's pixels start after its 18-byte header, its id field and its colour map. The library's
+// RLE reader sizes a buffer as "file end minus that start", which wraps when the start lies past
+// the end, and then hands back a bitmap it already freed.
+bool TargaDataInsideFile(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 18) return false;
+    const std::size_t mapLength = std::size_t(bytes[5]) | std::size_t(bytes[6]) << 8;
+    const std::size_t mapEntryBytes = (std::size_t(bytes[7]) + 7) / 8;
+    return 18 + std::size_t(bytes[0]) + mapLength * mapEntryBytes < bytes.size();
+}
+
 bool HeaderAcceptable(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& bytes) {
+    if (format == FIF_TARGA && !TargaDataInsideFile(bytes)) return false;
     if (format == FIF_GIF) return GifSizesAcceptable(bytes);
     if (!FreeImage_FIFSupportsNoPixels(format)) return true;
     FreeImageIO io = StreamCalls();

@@ -1,0 +1,81 @@
+// Inputs the image fuzz target found harmful, kept as regressions: each must fail cleanly.
+#include "assets/image_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "scene/scene_test_files.h"
+
+TEST(BadInputImage, MalformedXpmColourTablesNeverReachTheDecoder) {
+    // The library's own decoder reads past a heap buffer on this table (found by fuzzing).
+    const std::string overread = "/* XPM */\n{\"12 1 2 2\"\"   c #00e100\"\" . c #09e114\"\"\"";
+    const std::string wellFormed =
+        "/* XPM */\nstatic char *x[] = {\n\"2 1 1 1\",\n\"a c #ff0000\",\n\"aa\"\n};\n";
+    struct Case {
+        const char* label;
+        const char* name;
+        const std::string& text;
+    };
+    const Case cases[] = {
+        {"over-reading table, found by its contents", "overread", overread},
+        {"over-reading table, found by its name", "overread.xpm", overread},
+        {"well-formed XPM", "plain.xpm", wellFormed},
+    };
+    TempDir dir;
+    Engine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.Write(c.name, c.text);
+        Image image;
+        image.width = 5;
+        EXPECT_FALSE(ReadImage(engine, dir.path + c.name, image));
+        EXPECT_EQ(image.width, 5);
+        EXPECT_TRUE(image.pixels.empty());
+    }
+}
+
+namespace {
+// A 2 x 2 24-bit TGA header of image type `type`, with an id field of `idLength` bytes and a
+// colour map of `mapLength` 24-bit entries, followed by `dataBytes` bytes.
+std::vector<std::uint8_t> Targa(std::uint8_t type, std::uint8_t idLength, std::uint16_t mapLength,
+                                std::size_t dataBytes) {
+    std::vector<std::uint8_t> tga = {idLength, std::uint8_t(mapLength ? 1 : 0), type, 0, 0,
+                                     std::uint8_t(mapLength), std::uint8_t(mapLength >> 8), 24, 0, 0, 0, 0,
+                                     2, 0, 2, 0, 24, 0};
+    for (std::size_t i = 0; i < dataBytes; ++i) tga.push_back(std::uint8_t(i * 37));
+    return tga;
+}
+}
+
+TEST(BadInputImage, TgaWhosePixelsStartPastTheEndIsRefused) {
+    // The library's RLE reader wraps its buffer size and returns a freed bitmap (found by fuzzing).
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"RLE, id field past the end", Targa(10, 40, 0, 10), false},
+        {"RLE, colour map past the end", Targa(10, 0, 300, 10), false},
+        {"RLE, pixels start exactly at the end", Targa(10, 10, 0, 10), false},
+        {"header alone", Targa(2, 0, 0, 0), false},
+        {"uncompressed, whole", Targa(2, 0, 0, 12), true},
+        {"uncompressed, id field and whole pixels", Targa(2, 5, 0, 17), true},
+    };
+    TempDir dir;
+    Engine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.Write("picture.tga", c.bytes);
+        Image image;
+        EXPECT_EQ(ReadImage(engine, path, image), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(image.width, 64);
+            EXPECT_EQ(image.components, 3);
+        }
+    }
+}
