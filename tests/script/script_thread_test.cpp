@@ -81,7 +81,14 @@ TEST(ScriptThread, RunsAHundredThousandStatements) {
 }
 
 TEST(ScriptThread, RunsExpressionsNestedToTheBound) {
-    for (int terms : {10000, kMaxNesting - 3}) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot record call stacks past 65,536 frames; the bound itself is
+    // covered by the normal and AddressSanitizer builds.
+    const int depths[] = {10000};
+#else
+    const int depths[] = {10000, kMaxNesting - 3};
+#endif
+    for (int terms : depths) {
         SCOPED_TRACE(terms);
         std::string text = "x = 1";
         for (int i = 1; i < terms; ++i) text += "+1";
