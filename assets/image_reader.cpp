@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,7 +19,8 @@ constexpr int kLoadFlags = 1;   // the library's per-format "fast" flag (JPEG_FA
 // Bounds on what a file may ask for before anything is allocated: a corrupt or hostile header
 // must not reach the allocator. Real textures end up at 4096 at most anyway.
 constexpr unsigned kMaxImageEdge = 32768;
-constexpr std::uint64_t kMaxImageBytes = std::uint64_t(1) << 30;
+constexpr std::uint64_t kDefaultMaxImageBytes = std::uint64_t(1) << 30;
+std::atomic<std::uint64_t> maxImageBytes{kDefaultMaxImageBytes};
 constexpr long kMaxFileBytes = 512L << 20;
 
 // Set while an image is being read: the library's complaints about a bad file are expected then
@@ -125,7 +127,7 @@ FREE_IMAGE_FORMAT DetectFormat(const std::vector<std::uint8_t>& bytes, const std
 bool SizeAcceptable(unsigned width, unsigned height, unsigned bitsPerPixel) {
     if (width == 0 || height == 0 || width > kMaxImageEdge || height > kMaxImageEdge) return false;
     const std::uint64_t bits = std::max(bitsPerPixel, 8u);
-    return std::uint64_t(width) * height * bits / 8 <= kMaxImageBytes;
+    return std::uint64_t(width) * height * bits / 8 <= maxImageBytes.load(std::memory_order_relaxed);
 }
 
 std::uint32_t Little16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -214,6 +216,10 @@ void InitImageLibrary() {
 }
 
 void ReleaseImageLibrary() { FreeImage_DeInitialise(); }
+
+void SetImageByteLimit(std::uint64_t bytes) {
+    maxImageBytes.store(bytes == 0 ? kDefaultMaxImageBytes : bytes, std::memory_order_relaxed);
+}
 
 int PowerOfTwoEdge(int edge) {
     int result = 64;

@@ -19,6 +19,11 @@ struct Image {
 void InitImageLibrary();
 void ReleaseImageLibrary();
 
+// The most bytes of decoded pixels a file may ask for (1 GiB unless set; 0 restores that). Larger
+// claims are refused from the header where the format allows it, before any allocation. Fuzzing
+// lowers it so that hostile headers cost no huge allocation on every run.
+void SetImageByteLimit(std::uint64_t bytes);
+
 // The largest of 64, 128, ..., 4096 that is not above `edge`; 64 for anything smaller.
 int PowerOfTwoEdge(int edge);
 

@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     imagePath = folder + "/image";
     std::atexit(RemoveScratch);
     InitImageLibrary();
+    // Headers claiming more than a megabyte of pixels are refused up front, as the engine refuses
+    // those above its own bound; a hostile size would otherwise cost a huge allocation per run.
+    SetImageByteLimit(std::uint64_t(1) << 20);
     engine = std::make_unique<Engine>();
     // A small limit keeps every rescale cheap; the decoders see the file's own sizes anyway.
     engine->textureSizeLimit = 256;

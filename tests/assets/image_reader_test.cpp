@@ -221,6 +221,21 @@ TEST_F(ReaderTest, HeadersClaimingHugeSizesAreRefused) {
     }
 }
 
+TEST_F(ReaderTest, ByteLimitRefusesLargerImagesUntilRestored) {
+    // 128 x 128 RGB is 49,152 bytes of pixels: refused just below that, read at it and after 0.
+    ASSERT_TRUE(WriteImage(dir / "limit.png", 128, 128, 24, GradientFill()));
+    struct Case { std::uint64_t limit; bool reads; };
+    const Case cases[] = {{49151, false}, {49152, true}, {1, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        SetImageByteLimit(c.limit);
+        Image image;
+        EXPECT_EQ(ReadImage(engine, dir / "limit", image), c.reads);
+        EXPECT_EQ(image.width, c.reads ? 128 : 0);
+    }
+    SetImageByteLimit(0);
+}
+
 TEST_F(ReaderTest, GifSizesAreCheckedBeforeDecoding) {
     ASSERT_TRUE(WriteImage(dir / "small.png", 100, 50, 24, GradientFill()));
     FIBITMAP* source = FreeImage_Load(FIF_PNG, (dir / "small.png").c_str(), 0);
