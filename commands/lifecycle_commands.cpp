@@ -7,6 +7,7 @@
 
 #include "animation/deformers.h"
 #include "animation/keyframes.h"
+#include "assets/file_lookup.h"
 #include "assets/skybox.h"
 #include "assets/texture_table.h"
 #include "commands/dispatch.h"
@@ -143,7 +144,7 @@ int LoadMesh(Engine& engine, const char* name) {
 int LoadCommand(Engine& engine, const char* name, int& result) {
     for (const LoadExtension& entry : kLoadExtensions) {
         std::string found;
-        if (!FindModelFile(engine.dataPath + name + "." + entry.extension, found)) continue;
+        if (!FindDataFile(engine.dataPath + name + "." + entry.extension, found)) continue;
         switch (entry.kind) {
         case FileKind::Mesh: result = LoadMesh(engine, name); break;
         case FileKind::Texture: result = LoadTexture(engine, name, GL_REPEAT); break;

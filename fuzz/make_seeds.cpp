@@ -15,6 +15,7 @@
 #include "scene/mesh_preparation.h"
 #include "scene/model_files.h"
 #include "scene/scene_object.h"
+#include "support/mesh_cache_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,62 +25,6 @@ bool Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     if (!file) return false;
     const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
-}
-
-// The cache layout in any version and byte order (the engine's writer knows only the current one).
-struct CacheWriter {
-    std::vector<std::uint8_t> bytes;
-    bool bigEndian = false;
-
-    void U8(std::uint8_t v) { bytes.push_back(v); }
-    void Value(std::uint32_t v, int size) {
-        for (int i = 0; i < size; ++i) bytes.push_back(std::uint8_t(v >> (bigEndian ? 8 * (size - 1 - i) : 8 * i)));
-    }
-    void I32(std::int32_t v) { Value(std::uint32_t(v), 4); }
-    void F32(float f) {
-        std::uint32_t v;
-        std::memcpy(&v, &f, 4);
-        Value(v, 4);
-    }
-    void Name(const std::string& s) {
-        U8(std::uint8_t(s.size()));
-        bytes.insert(bytes.end(), s.begin(), s.end());
-    }
-};
-
-std::vector<std::uint8_t> Cache(const SceneObject& object, int major, bool bigEndian, const char* texture) {
-    CacheWriter w;
-    w.bigEndian = bigEndian;
-    w.Name(bigEndian ? "MX86 KorvaneEngine <****tulvo****>" : "IX86 KorvaneEngine <****tulvo****>");
-    w.U8(std::uint8_t(major));
-    w.U8(0);
-    w.I32(object.meshGroupCount);
-    for (std::size_t i = 0; i < object.meshGroups.size(); ++i) {
-        const MeshGroup& g = object.meshGroups[i];
-        w.I32(std::int32_t(i));
-        w.Name(g.name);
-        w.I32(g.vertexCount);
-        for (float v : g.vertices) w.F32(v);
-        if (major >= 2)
-            for (int k = 0; k < 3 * g.vertexCount; ++k) w.F32(k < int(g.normals.size()) ? g.normals[k] : 0.0f);
-        w.I32(g.texCoordCount);
-        for (int t = 0; t < 2 * g.texCoordCount; ++t) w.F32(g.texCoords[std::size_t(t)]);
-        w.I32(g.faceGroupCount);
-        for (const FaceGroup& f : g.faceGroups) {
-            w.Name(texture);
-            w.I32(f.faceCount);
-            for (std::uint16_t index : f.indices) w.Value(index, 2);
-            if (major >= 2)
-                for (int k = 0; k < 3 * f.faceCount; ++k)
-                    w.F32(k < int(f.faceNormals.size()) ? f.faceNormals[k] : 0.0f);
-            w.I32(f.lightmapCoords.empty() ? 0 : 1);
-            for (std::int32_t c : f.lightmapCoords) w.I32(c);
-            for (float v : f.ambient) w.F32(v);
-            for (float v : f.diffuse) w.F32(v);
-            for (float v : f.specular) w.F32(v);
-        }
-    }
-    return w.bytes;
 }
 
 // A lit square with lightmap coordinates and a triangle with fewer coordinate pairs than vertices.
@@ -119,7 +64,7 @@ int CacheSeeds(const fs::path& out, const char* realFolder) {
     for (int major : {1, 2})
         for (bool big : {false, true})
             written += Write(out / ("sample_v" + std::to_string(major) + (big ? "_be" : "_le") + ".gfx"),
-                             Cache(sample, major, big, major == 2 ? "brick" : ""));
+                             BuildCache(sample, major, big, std::vector<std::string>(2, major == 2 ? "brick" : "")));
     written += Write(out / "sample_writer.gfx", EncodeMeshCache(sample));
     if (realFolder) {
         std::error_code error;

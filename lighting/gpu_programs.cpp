@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/file_lookup.h"
 #include "core/engine.h"
 #include "lighting/lights.h"
 #include "platform/gl_extensions.h"
@@ -226,8 +227,8 @@ int LoadArbProgram(Engine& engine, const char* path) {
 int LoadGlslProgram(Engine& engine, const char* basePath) {
     if (!ProgramsUsable(engine) || !basePath) return -1;
     std::string vertexPath, fragmentPath;
-    const bool hasVertex = FindModelFile(std::string(basePath) + ".vert", vertexPath);
-    const bool hasFragment = FindModelFile(std::string(basePath) + ".frag", fragmentPath);
+    const bool hasVertex = FindDataFile(std::string(basePath) + ".vert", vertexPath);
+    const bool hasFragment = FindDataFile(std::string(basePath) + ".frag", fragmentPath);
     const GLuint vertex = hasVertex ? CompileShaderFile(GL_VERTEX_SHADER, vertexPath) : 0;
     const GLuint fragment = hasFragment ? CompileShaderFile(GL_FRAGMENT_SHADER, fragmentPath) : 0;
     if (vertex == 0 && fragment == 0) return -1;

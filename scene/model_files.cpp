@@ -1,9 +1,7 @@
 #include "scene/model_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,43 +10,9 @@
 #include <memory>
 
 namespace {
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-}
-
-bool FindModelFile(const std::string& path, std::string& found) {
-    if (path.empty()) return false;
-    if (IsRegularFile(path)) {
-        found = path;
-        return true;
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (leaf.empty()) return false;
-    std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-    if (!dir) return false;
-    // The lowest-sorting match wins, so the choice does not depend on the directory order.
-    std::string best;
-    while (const dirent* entry = readdir(dir.get())) {
-        if (strcasecmp(entry->d_name, leaf.c_str()) != 0) continue;
-        std::string candidate = slash == std::string::npos ? std::string(entry->d_name)
-                                                           : directory + entry->d_name;
-        if (IsRegularFile(candidate) && (best.empty() || candidate < best)) best = candidate;
-    }
-    if (best.empty()) return false;
-    found = best;
-    return true;
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {

@@ -7,11 +7,6 @@
 
 // File access shared by the model readers and the load command.
 
-// Finds a data file: `path` itself when it is a regular file, else a regular file in the same
-// directory whose name matches case-insensitively (models and textures come from systems
-// where case did not matter). Directories never match.
-bool FindModelFile(const std::string& path, std::string& found);
-
 // Reads the whole file into `bytes`; false when it cannot be opened or read.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 

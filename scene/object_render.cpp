@@ -148,8 +148,9 @@ void Dot3NormalUnit(const Engine& engine, const FaceGroup& face) {
     CombineRgb(GL_DOT3_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_TEXTURE);
 }
 
-void BaseOnUnit1(const Engine& engine, const FaceGroup& face) {
-    ActiveUnit(1);
+// The face group's base texture on `unit`, or texturing off there when it has none.
+void BaseOnUnit(const Engine& engine, const FaceGroup& face, int unit) {
+    ActiveUnit(unit);
     if (face.baseTexture != 0) {
         glEnable(GL_TEXTURE_2D);
         BindTexture2D(engine, face.baseTexture);
@@ -163,7 +164,7 @@ void BaseOnUnit1(const Engine& engine, const FaceGroup& face) {
 void DrawDot3Diffuse(Engine& engine, const MeshGroup& group, const FaceGroup& face) {
     if (!LightZeroUsable(engine) || engine.builtinPrograms[kDiffuseProgram] == -1 || !TangentsCover(face)) return;
     Dot3NormalUnit(engine, face);
-    BaseOnUnit1(engine, face);
+    BaseOnUnit(engine, face, 1);
     CombineRgb(GL_MODULATE, GL_PREVIOUS_ARB, GL_TEXTURE);
     BindBuiltinProgram(engine, kDiffuseProgram, 0, 0, 0, 0);
     glColor4fv(face.diffuse);
@@ -184,7 +185,7 @@ void DrawDot3Specular(Engine& engine, const SceneObject& object, const MeshGroup
     {
         AttribScope saved(kBumpPassAttribs);
         Dot3NormalUnit(engine, face);
-        BaseOnUnit1(engine, face);
+        BaseOnUnit(engine, face, 1);
         CombineRgb(GL_SUBTRACT_ARB, GL_PREVIOUS_ARB, GL_CONSTANT_ARB);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, object.specularThreshold);
         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 4.0f);
@@ -442,13 +443,7 @@ void DrawFaceGroup(Engine& engine, const SceneObject& object, const MeshGroup& g
         glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
     }
 
-    ActiveUnit(0);
-    if (face.baseTexture != 0) {
-        glEnable(GL_TEXTURE_2D);
-        BindTexture2D(engine, face.baseTexture);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
+    BaseOnUnit(engine, face, 0);
     if (lightmapLayer) BeginLightmapLayer(engine, object, group, face);
     const int cubeMap = object.cubeMap != 0 ? object.cubeMap : engine.sceneCubeMap;
     if (environment) BeginEnvironment(engine, object, face, cubeMap);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/cube_map.h"
+#include "assets/file_lookup.h"
 #include "assets/import_3ds.h"
 #include "assets/import_obj.h"
 #include "assets/mesh_cache.h"
@@ -82,7 +83,7 @@ bool SceneObject::Load(const std::string& modelName) {
     bool loaded = false;
     for (const ModelLoader& loader : kModelLoaders) {
         std::string path;
-        if (!FindModelFile(engine->dataPath + modelName + "." + loader.extension, path)) continue;
+        if (!FindDataFile(engine->dataPath + modelName + "." + loader.extension, path)) continue;
         if (ReadModel(*this, loader.kind, path)) {
             loaded = true;
             break;
