@@ -59,6 +59,10 @@ unsigned DLL_CALLCONV StreamRead(void* buffer, unsigned size, unsigned count, fi
     if (size == 0 || count == 0) return 0;
     const std::size_t left = stream.position < stream.bytes.size() ? stream.bytes.size() - stream.position : 0;
     const std::size_t items = std::min<std::size_t>(count, left / size);
+    // Some decoders go on with what they asked for after a short read: they find zeros there,
+    // never stale memory. A read that gets nothing at all fails the load afterwards.
+    if (items < count)
+        std::memset(static_cast<std::uint8_t*>(buffer) + items * size, 0, (std::size_t(count) - items) * size);
     if (items == 0) {
         stream.readPastEnd = true;
         return 0;
@@ -152,13 +156,31 @@ bool GifSizesAcceptable(const std::vector<std::uint8_t>& bytes) {
 // Reads only the header where the format allows it, so the size it claims is checked before the
 // decoder allocates the pixels.
 // A TGA's pixels start after its 18-byte header, its id field and its colour map. The library's
-// RLE reader sizes a buffer as "file end minus that start", which wraps when the start lies past
-// the end, and then hands back a bitmap it already freed.
+// RLE reader sizes a buffer as "file end minus that start" and takes packets from it without
+// looking at its end: a start past the end of the file wraps that size and hands back a bitmap it
+// already freed, and packets that stop short of the last pixel are read from beyond the buffer.
+// So an RLE file's packets are walked here first and must cover every pixel inside the file.
 bool TargaDataInsideFile(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 18) return false;
-    const std::size_t mapLength = std::size_t(bytes[5]) | std::size_t(bytes[6]) << 8;
+    const std::size_t mapLength = Little16(bytes, 5);
     const std::size_t mapEntryBytes = (std::size_t(bytes[7]) + 7) / 8;
-    return 18 + std::size_t(bytes[0]) + mapLength * mapEntryBytes < bytes.size();
+    std::size_t at = 18 + std::size_t(bytes[0]) + mapLength * mapEntryBytes;
+    if (at >= bytes.size()) return false;
+    const bool runLength = bytes[2] >= 9 && bytes[2] <= 11;
+    if (!runLength) return true;   // plain pixels: a short file shows as a read past the end
+    const std::size_t pixelBytes = (std::size_t(bytes[16]) + 7) / 8;
+    if (pixelBytes == 0 || pixelBytes > 4) return false;
+    std::uint64_t pixelsLeft = std::uint64_t(Little16(bytes, 12)) * Little16(bytes, 14);
+    while (pixelsLeft > 0) {
+        if (at >= bytes.size()) return false;
+        const std::uint8_t packet = bytes[at++];
+        const std::uint64_t count = (packet & 0x7Fu) + 1u;
+        const std::size_t packetBytes = (packet & 0x80u) ? pixelBytes : std::size_t(count) * pixelBytes;
+        if (packetBytes > bytes.size() - at) return false;
+        at += packetBytes;
+        pixelsLeft -= std::min(count, pixelsLeft);
+    }
+    return true;
 }
 
 bool HeaderAcceptable(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& bytes) {

@@ -40,18 +40,26 @@ TEST(BadInputImage, MalformedXpmColourTablesNeverReachTheDecoder) {
 
 namespace {
 // A 2 x 2 24-bit TGA header of image type `type`, with an id field of `idLength` bytes and a
-// colour map of `mapLength` 24-bit entries, followed by `dataBytes` bytes.
+// colour map of `mapLength` 24-bit entries, followed by `data`.
 std::vector<std::uint8_t> Targa(std::uint8_t type, std::uint8_t idLength, std::uint16_t mapLength,
-                                std::size_t dataBytes) {
+                                const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> tga = {idLength, std::uint8_t(mapLength ? 1 : 0), type, 0, 0,
                                      std::uint8_t(mapLength), std::uint8_t(mapLength >> 8), 24, 0, 0, 0, 0,
                                      2, 0, 2, 0, 24, 0};
-    for (std::size_t i = 0; i < dataBytes; ++i) tga.push_back(std::uint8_t(i * 37));
+    for (std::uint8_t byte : data) tga.push_back(byte);
     return tga;
+}
+
+// The same with `dataBytes` bytes of filler after the header.
+std::vector<std::uint8_t> Targa(std::uint8_t type, std::uint8_t idLength, std::uint16_t mapLength,
+                                std::size_t dataBytes) {
+    std::vector<std::uint8_t> data;
+    for (std::size_t i = 0; i < dataBytes; ++i) data.push_back(std::uint8_t(i * 37));
+    return Targa(type, idLength, mapLength, data);
 }
 }
 
-TEST(BadInputImage, TgaWhosePixelsStartPastTheEndIsRefused) {
+TEST(BadInputImage, TgaWhosePixelsLieOutsideTheFileIsRefused) {
     // The library's RLE reader wraps its buffer size and returns a freed bitmap (found by fuzzing).
     struct Case {
         const char* label;
@@ -62,6 +70,11 @@ TEST(BadInputImage, TgaWhosePixelsStartPastTheEndIsRefused) {
         {"RLE, id field past the end", Targa(10, 40, 0, 10), false},
         {"RLE, colour map past the end", Targa(10, 0, 300, 10), false},
         {"RLE, pixels start exactly at the end", Targa(10, 10, 0, 10), false},
+        // The library reads the missing packets from beyond its buffer (found by fuzzing).
+        {"RLE, packets stop before the last pixel", Targa(10, 0, 0, {0x01, 1, 2, 3, 4, 5, 6}), false},
+        {"RLE, run packet cut inside its pixel", Targa(10, 0, 0, {0x01, 1, 2, 3, 4, 5, 6, 0x81, 7, 8}), false},
+        {"RLE, packets cover every pixel", Targa(10, 0, 0, {0x01, 1, 2, 3, 4, 5, 6, 0x81, 7, 8, 9}), true},
+        {"RLE, one run for the whole image", Targa(10, 0, 0, {0x83, 9, 9, 9}), true},
         {"header alone", Targa(2, 0, 0, 0), false},
         {"uncompressed, whole", Targa(2, 0, 0, 12), true},
         {"uncompressed, id field and whole pixels", Targa(2, 5, 0, 17), true},
