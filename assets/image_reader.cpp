@@ -122,9 +122,11 @@ FREE_IMAGE_FORMAT DetectFormat(const std::vector<std::uint8_t>& bytes, const std
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &stream, 0);
     if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return FIF_UNKNOWN;
-    // The library's XPM decoder reads past its own buffers on malformed colour tables; no texture
-    // comes as XPM, so such text is not an image here.
-    if (format == FIF_XPM) return FIF_UNKNOWN;
+    // Two of the library's decoders overrun their own buffers on malformed files: XPM reads past
+    // them on a bad colour table, and ICO reads an icon as large as its directory entry claims
+    // into a buffer sized from the icon's header. No texture comes as XPM or ICO, so such files
+    // are not images here.
+    if (format == FIF_XPM || format == FIF_ICO) return FIF_UNKNOWN;
     return format;
 }
 

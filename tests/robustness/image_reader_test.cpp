@@ -92,3 +92,40 @@ TEST(BadInputImage, TgaWhosePixelsLieOutsideTheFileIsRefused) {
         }
     }
 }
+
+TEST(BadInputImage, IconsNeverReachTheDecoder) {
+    // The library's ICO decoder reads an icon of the size its directory entry claims into a buffer
+    // sized from the icon's own header, overrunning it (found by fuzzing). Padded, the file holds
+    // every byte the decoder asks for.
+    std::vector<std::uint8_t> overrun = {
+        0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x0c, 0x00, 0x0a, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0c, 0x00,
+        0x0a, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x3d, 0xff, 0xff, 0x0c, 0x00, 0x0a, 0x00};
+    overrun.resize(1 << 20, 0x5A);
+    // A sound 2 x 2 32-bit icon: directory, one entry, bitmap header, pixels, AND mask.
+    std::vector<std::uint8_t> sound = {0, 0, 1, 0, 1, 0,                    // reserved, type, count
+                                       2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,
+                                       40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    sound.resize(sound.size() + 24, 0);                                     // rest of the header
+    for (int i = 0; i < 16; ++i) sound.push_back(std::uint8_t(i * 16));      // pixels
+    sound.resize(sound.size() + 8, 0);                                      // AND mask
+    struct Case {
+        const char* label;
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+    };
+    const Case cases[] = {
+        {"overrunning icon, found by its contents", "overrun", overrun},
+        {"overrunning icon, found by its name", "overrun.ico", overrun},
+        {"sound icon", "sound.ico", sound},
+    };
+    TempDir dir;
+    Engine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.Write(c.name, c.bytes);
+        Image image;
+        EXPECT_FALSE(ReadImage(engine, dir.path + c.name, image));
+        EXPECT_TRUE(image.pixels.empty());
+    }
+}
