@@ -22,3 +22,10 @@ struct Deformer {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: the deformer acts on object `args[0]`.
+void InitDeformer(Engine& engine, Deformer& deformer, const float* args);
+// Runs one class-9 command: 0 when handled, 1 for an unknown name.
+int DeformerCommand(Deformer& deformer, const char* name, const float* args);
+// Per-frame step of every active deformer, last among the updates.
+void UpdateDeformers(Engine& engine);

@@ -32,3 +32,10 @@ struct Framer {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: the framer drives `target` (an object slot; negative: the camera).
+void InitFramer(Engine& engine, Framer& framer, const float* args);
+// Runs one class-8 command: 0 when handled, 1 for an unknown name.
+int FramerCommand(Framer& framer, const char* name, const float* args);
+// Per-frame step of every active framer, in slot order, first among the updates.
+void UpdateFramers(Engine& engine);

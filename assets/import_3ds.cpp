@@ -5,7 +5,8 @@
 
 #include "assets/texture_sets.h"
 #include "scene/mesh_preparation.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 // 3D Studio chunk files: each chunk is a uint16 id and a uint32 length that counts the whole

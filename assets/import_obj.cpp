@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "scene/mesh_preparation.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 // Reads the subset of Wavefront OBJ the engine uses: "v" positions, "vt" coordinates and "f"

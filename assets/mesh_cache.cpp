@@ -9,7 +9,8 @@
 #include "assets/texture_table.h"
 #include "core/engine.h"
 #include "scene/mesh_preparation.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 // Layout: signature length, signature (its first byte 'I' marks little-endian data, anything

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "assets/texture_table.h"
-#include "commands/dispatch.h"
+#include "commands/command_table.h"
 #include "core/engine.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 
 namespace {
 // Face order of faceTextures: the suffixes in loading order.
@@ -39,13 +39,10 @@ void Color(Skybox& s, const char*, const float* a) {
     s.color[3] = 1.0f;
 }
 
-struct SkyboxKeyword {
-    const char* keyword;
-    void (*handler)(Skybox&, const char* name, const float* a);
-};
+using SkyboxRun = void (*)(Skybox&, const char* name, const float* a);
 
 // Tried in this order; the first keyword found inside the name wins.
-const SkyboxKeyword kSkyboxKeywords[] = {
+const CommandRow<SkyboxRun> kSkyboxKeywords[] = {
     {"active", Active}, {"size", Size}, {"rotation", Rotation}, {"color", Color},
 };
 
@@ -75,9 +72,8 @@ bool LoadSkyboxSet(Engine& engine, Skybox& skybox, const char* name) {
 
 int SkyboxCommand(Engine& engine, Skybox& skybox, const char* name, const float* args, int& result) {
     result = 0;
-    for (const SkyboxKeyword& entry : kSkyboxKeywords) {
-        if (!NameHas(name, entry.keyword)) continue;
-        entry.handler(skybox, name, args);
+    if (const auto* row = FirstKeyword(kSkyboxKeywords, name)) {
+        row->run(skybox, name, args);
         return 0;
     }
     return LoadSkyboxSet(engine, skybox, name) ? 0 : 1;

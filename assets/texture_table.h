@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/numeric.h"
+#include "platform/numeric.h"
 
 struct Engine;
 

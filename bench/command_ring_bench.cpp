@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "commands/drain.h"
 #include "core/engine.h"
 #include "platform/ticks.h"
 #include "script/command_ring.h"

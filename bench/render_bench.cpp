@@ -16,6 +16,7 @@
 
 #include "core/engine.h"
 #include "core/frame.h"
+#include "core/gl_startup.h"
 #include "lighting/lights.h"
 #include "platform/window.h"
 #include "scene/mesh_preparation.h"
@@ -134,7 +135,7 @@ std::unique_ptr<Engine> StartKorvane(benchmark::State& state) {
     std::unique_ptr<Engine> engine = StartEngine(options);
     if (engine) {
         engine->multisample = state.range(0) != 0;
-        if (!CreateMainWindow(*engine)) {
+        if (!OpenMainWindow(*engine)) {
             ShutdownEngine(std::move(engine));
             engine = nullptr;
         }

@@ -1,21 +1,36 @@
 #include "commands/dispatch.h"
 
-#include <cstring>
-
+#include "animation/deformers.h"
+#include "animation/keyframes.h"
 #include "assets/skybox.h"
 #include "commands/lifecycle_commands.h"
 #include "commands/scene_commands.h"
 #include "core/engine.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
+#include "effects/fluid.h"
+#include "effects/lens_flares.h"
+#include "effects/particles.h"
+#include "effects/screen_effects.h"
+#include "effects/texture_effects.h"
+#include "effects/water.h"
+#include "lighting/csg.h"
 #include "lighting/lights.h"
+#include "lighting/radiosity.h"
+#include "lighting/stencil_shadow.h"
 #include "scene/object_commands.h"
 
-bool NameHas(const char* name, const char* keyword) { return std::strstr(name, keyword) != nullptr; }
-
 namespace {
-// Entity classes whose command tables are not built yet accept every name on an existing
-// entity and do nothing.
-int NoCommands() { return 0; }
+// An entity command on a table slot: an empty slot (or an index outside the table) answers 0.
+template <class T, int N, class Run>
+int OnSlot(EntityTable<T, N>& table, int slot, Run run, const char* name, const float* args) {
+    T* entity = table.At(slot);
+    return entity ? run(*entity, name, args) : 0;
+}
+
+template <class T, class Run>
+int OnSingle(std::unique_ptr<T>& single, Run run, const char* name, const float* args) {
+    return single ? run(*single, name, args) : 0;
+}
 }
 
 int Dispatch(Engine& engine, int classCode, const char* name, const float* args, int& result) {
@@ -27,24 +42,21 @@ int Dispatch(Engine& engine, int classCode, const char* name, const float* args,
         SceneObject* object = engine.ObjectAt(slot);   // null outside 0..998 as for an empty slot
         return object ? ObjectCommand(*object, name, args) : 0;
     }
-    case kClassTexgfx: return engine.texgfx.At(slot) ? NoCommands() : 0;
-    case kClassWater: return engine.waters.At(slot) ? NoCommands() : 0;
-    case kClassParticle: return engine.particles.At(slot) ? NoCommands() : 0;
-    case kClassFlare: return engine.flares.At(slot) ? NoCommands() : 0;
-    case kClassLight: {
-        Light* light = engine.lights.At(slot);
-        return light ? LightCommand(*light, name, args) : 0;
-    }
-    case kClassFramer: return engine.framers.At(slot) ? NoCommands() : 0;
-    case kClassDeform: return engine.deforms.At(slot) ? NoCommands() : 0;
-    case kClassShadow: return engine.shadows.At(slot) ? NoCommands() : 0;
-    case kClassCsg: return engine.csgs.At(slot) ? NoCommands() : 0;
-    case kClassFluid: return engine.fluids.At(slot) ? NoCommands() : 0;
+    case kClassTexgfx: return OnSlot(engine.texgfx, slot, TextureEffectCommand, name, args);
+    case kClassWater: return OnSlot(engine.waters, slot, WaterCommand, name, args);
+    case kClassParticle: return OnSlot(engine.particles, slot, ParticleCommand, name, args);
+    case kClassFlare: return OnSlot(engine.flares, slot, FlareCommand, name, args);
+    case kClassLight: return OnSlot(engine.lights, slot, LightCommand, name, args);
+    case kClassFramer: return OnSlot(engine.framers, slot, FramerCommand, name, args);
+    case kClassDeform: return OnSlot(engine.deforms, slot, DeformerCommand, name, args);
+    case kClassShadow: return OnSlot(engine.shadows, slot, ShadowCommand, name, args);
+    case kClassCsg: return OnSlot(engine.csgs, slot, CsgCommand, name, args);
+    case kClassFluid: return OnSlot(engine.fluids, slot, FluidCommand, name, args);
     case kClassSkybox: return engine.skybox ? SkyboxCommand(engine, *engine.skybox, name, args, result) : 0;
-    case kClassRadiosity: return engine.radiosity ? NoCommands() : 0;
-    case kClassBloom: return engine.bloom ? NoCommands() : 0;
-    case kClassBlur: return engine.blur ? NoCommands() : 0;
-    case kClassGlow: return engine.glow ? NoCommands() : 0;
+    case kClassRadiosity: return OnSingle(engine.radiosity, RadiosityCommand, name, args);
+    case kClassBloom: return OnSingle(engine.bloom, BloomCommand, name, args);
+    case kClassBlur: return OnSingle(engine.blur, BlurCommand, name, args);
+    case kClassGlow: return OnSingle(engine.glow, GlowCommand, name, args);
     case kClassLoad:
     case kClassDelete:
     case kClassNew:

@@ -7,7 +7,3 @@ struct Engine;
 // every path. Returns 0 when handled (also when the addressed slot is empty), 1 when the name
 // is not recognised.
 int Dispatch(Engine& engine, int classCode, const char* name, const float* args, int& result);
-
-// True when `keyword` occurs anywhere inside `name` (case-sensitive): every command table
-// matches this way, so "restart" runs "start".
-bool NameHas(const char* name, const char* keyword);

@@ -10,11 +10,11 @@
 #include "assets/file_lookup.h"
 #include "assets/skybox.h"
 #include "assets/texture_table.h"
-#include "commands/dispatch.h"
+#include "commands/command_table.h"
 #include "core/engine.h"
-#include "core/frame_passes.h"
+#include "core/picking.h"
 #include "core/input.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "effects/fluid.h"
 #include "effects/lens_flares.h"
 #include "effects/particles.h"
@@ -26,24 +26,21 @@
 #include "lighting/lights.h"
 #include "lighting/radiosity.h"
 #include "lighting/stencil_shadow.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 namespace {
 // One row of a class's name table: the first row whose name occurs in the command name runs.
-struct LifecycleRow {
-    const char* name;
-    int (*run)(Engine& engine, const float* args);
-};
+using LifecycleRun = int (*)(Engine& engine, const float* args);
+using LifecycleRow = CommandRow<LifecycleRun>;
 
-int Run(const LifecycleRow* rows, std::size_t count, Engine& engine, const char* name, const float* args,
-        int& result) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!NameHas(name, rows[i].name)) continue;
-        result = rows[i].run(engine, args);
-        return 0;
-    }
-    return 1;
+template <std::size_t N>
+int Run(const LifecycleRow (&rows)[N], Engine& engine, const char* name, const float* args, int& result) {
+    const LifecycleRow* row = FirstKeyword(rows, name);
+    if (!row) return 1;
+    result = row->run(engine, args);
+    return 0;
 }
 
 int Arg(const float* args, int index) { return TruncToInt(args[index]); }
@@ -110,8 +107,6 @@ int DeleteSingle(Engine& engine, std::unique_ptr<T>& single) {
     }
     return 1;
 }
-
-int Later(const Engine& engine) { return int(engine.frameTick + 10); }
 
 // --- class 50: load ---------------------------------------------------------------------------
 
@@ -190,96 +185,29 @@ const LifecycleRow kDeleteRows[] = {
 
 int NewLight(Engine& engine, const float* args) { return CreateLight(engine, Arg(args, 0)); }
 
-int NewShadow(Engine& engine, const float* args) {
-    return Create(engine, engine.shadows, [&](Shadow& shadow, int) {
-        shadow.transformObject = Arg(args, 0);
-        const int mesh = std::int16_t(Arg(args, 1));
-        shadow.meshObject = mesh < 0 ? shadow.transformObject : mesh;
-    });
-}
-
-// A new calculator replaces the old one; it starts from the engine's current switches and camera.
-int NewRadiosity(Engine& engine, const float*) {
-    DeleteSingle(engine, engine.radiosity);
-    auto radiosity = std::make_unique<Radiosity>();
-    radiosity->engine = &engine;
-    radiosity->savedOffsetBump = engine.offsetBump;
-    radiosity->savedLightmaps = engine.lightmaps;
-    radiosity->savedMultisample = engine.multisample;
-    radiosity->savedEnvMaps = engine.envMaps;
-    radiosity->savedShadowsEnabled = engine.shadowsEnabled;
-    radiosity->savedDot3Bump = engine.dot3Bump;
-    for (int axis = 0; axis < 3; ++axis) {
-        radiosity->savedCameraPosition[axis] = engine.cameraPosition[axis];
-        radiosity->savedCameraRotation[axis] = engine.cameraRotation[axis];
-    }
-    for (int slot = 0; slot < engine.objects.count; ++slot) {
-        if (SceneObject* object = engine.ObjectAt(slot)) {
-            object->lightmapAngle = radiosity->defaultAngle;
-            object->lightmapSubdivision = radiosity->defaultSubdivision;
-        }
-    }
-    engine.radiosity = std::move(radiosity);
-    return 1;
+// A table entity made by `init` from the command's arguments; -1 when the table is full.
+template <class T, int N>
+int CreateWith(Engine& engine, EntityTable<T, N>& table, void (*init)(Engine&, T&, const float*),
+               const float* args) {
+    return Create(engine, table, [&](T& entity, int) { init(engine, entity, args); });
 }
 
 const LifecycleRow kNewRows[] = {
-    {"cFramer", [](Engine& e, const float* a) {
-         return Create(e, e.framers, [&](Framer& framer, int) {
-             framer.target = Arg(a, 0);
-             framer.nextTick = e.frameTick;
-         });
-     }},
-    {"cDeform", [](Engine& e, const float* a) {
-         return Create(e, e.deforms, [&](Deformer& deformer, int) {
-             deformer.object = std::int16_t(Arg(a, 0));
-             deformer.nextTick = e.frameTick + 10;
-         });
-     }},
-    {"cParticle", [](Engine& e, const float* a) {
-         return Create(e, e.particles, [&](ParticleSystem& system, int) {
-             system.object = Arg(a, 0);
-             system.nextUpdateTick = Later(e);
-         });
-     }},
+    {"cFramer", [](Engine& e, const float* a) { return CreateWith(e, e.framers, InitFramer, a); }},
+    {"cDeform", [](Engine& e, const float* a) { return CreateWith(e, e.deforms, InitDeformer, a); }},
+    {"cParticle", [](Engine& e, const float* a) { return CreateWith(e, e.particles, InitParticleSystem, a); }},
     {"cLight", NewLight},
-    {"cFlare", [](Engine& e, const float* a) {
-         return Create(e, e.flares, [&](Flare& flare, int) {
-             flare.object = Arg(a, 0);
-             flare.nextImageTick = flare.nextVisibilityTick = Later(e);
-         });
-     }},
-    {"cWater", [](Engine& e, const float* a) {
-         return Create(e, e.waters, [&](Water& water, int) {
-             water.object = Arg(a, 0);
-             water.group = 0;
-             water.nextWaveTick = water.nextUpdateTick = Later(e);
-         });
-     }},
+    {"cFlare", [](Engine& e, const float* a) { return CreateWith(e, e.flares, InitFlare, a); }},
+    {"cWater", [](Engine& e, const float* a) { return CreateWith(e, e.waters, InitWater, a); }},
     {"cBloom", [](Engine& e, const float*) { return CreateSingle(e, e.bloom); }},
     {"cGlow", [](Engine& e, const float*) { return CreateSingle(e, e.glow); }},
     {"cBlur", [](Engine& e, const float*) { return CreateSingle(e, e.blur); }},
-    {"cShadow", NewShadow},
-    {"cCSG", [](Engine& e, const float* a) {
-         return Create(e, e.csgs, [&](Csg& csg, int) {
-             csg.objectA = std::int16_t(Arg(a, 0));
-             csg.objectB = Arg(a, 1);
-         });
-     }},
-    {"cFluide", [](Engine& e, const float* a) {
-         return Create(e, e.fluids, [&](Fluid& fluid, int) {
-             fluid.object = Arg(a, 0);
-             fluid.group = 0;
-         });
-     }},
-    {"cTexgfx", [](Engine& e, const float* a) {
-         return Create(e, e.texgfx, [&](TextureEffect& effect, int) {
-             effect.object = Arg(a, 0) & 0xFF;
-             effect.nextImageTick = effect.nextShiftTick = effect.nextRenderTick = Later(e);
-         });
-     }},
+    {"cShadow", [](Engine& e, const float* a) { return CreateWith(e, e.shadows, InitShadow, a); }},
+    {"cCSG", [](Engine& e, const float* a) { return CreateWith(e, e.csgs, InitCsg, a); }},
+    {"cFluide", [](Engine& e, const float* a) { return CreateWith(e, e.fluids, InitFluid, a); }},
+    {"cTexgfx", [](Engine& e, const float* a) { return CreateWith(e, e.texgfx, InitTextureEffect, a); }},
     {"cSkybox", [](Engine& e, const float*) { return CreateSkybox(e) ? 1 : 0; }},
-    {"cRad", NewRadiosity},
+    {"cRad", [](Engine& e, const float*) { return CreateRadiosity(e); }},
 };
 
 // --- class 53: status -------------------------------------------------------------------------
@@ -339,9 +267,9 @@ int LifecycleCommand(Engine& engine, int classCode, const char* name, const floa
     result = 0;
     switch (classCode) {
     case kClassLoad: return LoadCommand(engine, name, result);
-    case kClassDelete: return Run(kDeleteRows, std::size(kDeleteRows), engine, name, args, result);
-    case kClassNew: return Run(kNewRows, std::size(kNewRows), engine, name, args, result);
-    case kClassStatus: return Run(kStatusRows, std::size(kStatusRows), engine, name, args, result);
+    case kClassDelete: return Run(kDeleteRows, engine, name, args, result);
+    case kClassNew: return Run(kNewRows, engine, name, args, result);
+    case kClassStatus: return Run(kStatusRows, engine, name, args, result);
     default: return 1;
     }
 }

@@ -2,10 +2,10 @@
 
 #include "assets/cube_map.h"
 #include "assets/texture_table.h"
-#include "commands/dispatch.h"
+#include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "lighting/gpu_programs.h"
 #include "scene/scene_object.h"
 
@@ -103,13 +103,8 @@ void ProgramParameter(Engine& e, const char* name, const float* a) {
     SetProgramParameter(e, NameHas(name, "fpparm"), program, a + 1);
 }
 
-struct SceneKeyword {
-    const char* keyword;
-    SceneHandler handler;
-};
-
 // Tried in this order; the first keyword found inside the name wins.
-const SceneKeyword kSceneKeywords[] = {
+const CommandRow<SceneHandler> kSceneKeywords[] = {
     {"start", Start},         {"stop", Stop},         {"draw", Draw},
     {"fogrange", FogRange},   {"fogcolor", Color},    {"fov", Fov},
     {"clip", Clip},           {"camera", Camera},     {"color", Color},
@@ -127,10 +122,8 @@ const SceneKeyword kSceneKeywords[] = {
 
 int SceneCommand(Engine& engine, const char* name, const float* args, int& result) {
     result = 0;
-    for (const SceneKeyword& entry : kSceneKeywords) {
-        if (!NameHas(name, entry.keyword)) continue;
-        entry.handler(engine, name, args);
-        return 0;
-    }
-    return 1;
+    const auto* row = FirstKeyword(kSceneKeywords, name);
+    if (!row) return 1;
+    row->run(engine, name, args);
+    return 0;
 }

@@ -23,6 +23,7 @@
 #include "lighting/stencil_shadow.h"
 #include "platform/random.h"
 #include "platform/ticks.h"
+#include "core/gl_startup.h"
 #include "platform/window.h"
 #include "scene/scene_object.h"
 #include "script/script_runner.h"
@@ -34,12 +35,6 @@ Engine::Engine() { ++liveCount; }
 Engine::~Engine() { --liveCount; }
 
 namespace {
-template <class Table>
-void ClearTable(Table& table) {
-    for (auto& slot : table.slots) slot.reset();
-    table.count = 0;
-}
-
 // Releases and frees the entity in `slot` of each table, in the order cleanup walks them.
 template <class Table>
 void ReleaseSlot(Engine& engine, Table& table, int slot) {
@@ -54,90 +49,6 @@ void ReleaseSingle(Engine& engine, std::unique_ptr<T>& single) {
     if (single) single->Release(engine);
     single.reset();
 }
-}
-
-void Engine::Reset() {
-    running = 0;
-    SeedRandom(RandomSeedFromTime());
-    // Settings and camera back to their declared defaults; tables emptied; paths to "/".
-    // A fresh record holds every declared default.
-    const auto fresh = std::make_unique<Engine>();
-    const Engine& defaults = *fresh;
-    std::uint8_t keepRunning = running;
-    inputState = defaults.inputState;
-    pressPosition = defaults.pressPosition;
-    mouseY = defaults.mouseY;
-    mouseX = defaults.mouseX;
-    height = defaults.height;
-    width = defaults.width;
-    windowY = defaults.windowY;
-    windowX = defaults.windowX;
-    wantFps = defaults.wantFps;
-    extraDelay = fps = frameCount = 0;
-    textureSizeLimit = 0;
-    moveSpeed = defaults.moveSpeed;
-    turnSpeed = defaults.turnSpeed;
-    eyeAngle = defaults.eyeAngle;
-    eyeOffset = defaults.eyeOffset;
-    textureFilter = defaults.textureFilter;
-    stereo = 0;
-    anisotropic = defaults.anisotropic;
-    anisotropyLevel = defaults.anisotropyLevel;
-    trilinear = defaults.trilinear;
-    vsync = 0;   // start-up sets vsync and keybd again
-    multisample = defaults.multisample;
-    samples = defaults.samples;
-    envMaps = defaults.envMaps;
-    shadowsEnabled = defaults.shadowsEnabled;
-    fogOn = 0;
-    gpuPrograms = defaults.gpuPrograms;
-    offsetBump = defaults.offsetBump;
-    dot3Bump = defaults.dot3Bump;
-    offscreenPass = 0;
-    transp = 0.0f;
-    showInfo = 0;
-    geometry = 0;
-    lightmaps = defaults.lightmaps;
-    collide = 0;
-    keybd = 0;
-    focus = -1;
-    fov = defaults.fov;
-    for (int i = 0; i < 3; ++i) cameraPosition[i] = cameraRotation[i] = 0.0f;
-    spinElevation = defaults.spinElevation;
-    spinAzimuth = defaults.spinAzimuth;
-    spinDistance = defaults.spinDistance;
-    dataPath = exePath = "/";
-    for (int& id : builtinPrograms) id = -1;
-    frameTick = TickCount();
-    lastFpsTick = lastFrameTick = 0;
-    drawPrimitive = 4;
-    fogStart = fogEnd = 1.0f;
-    for (int i = 0; i < 4; ++i) clearColor[i] = defaults.clearColor[i];
-    farClip = defaults.farClip;
-    nearClip = defaults.nearClip;
-    matricesDirty = 1;
-    triangleCount = 0;
-    sceneCubeMap = 0;
-    fontTexture = 0;
-    for (int i = 0; i < 16; ++i) modelview[i] = defaults.modelview[i];
-    ClearTable(objects);
-    ClearTable(shadows);
-    ClearTable(flares);
-    ClearTable(csgs);
-    ClearTable(lights);
-    ClearTable(waters);
-    ClearTable(fluids);
-    ClearTable(texgfx);
-    ClearTable(particles);
-    ClearTable(deforms);
-    ClearTable(framers);
-    skybox.reset();
-    blur.reset();
-    glow.reset();
-    bloom.reset();
-    scriptRunner.reset();
-    radiosity.reset();
-    running = keepRunning;
 }
 
 void Engine::Cleanup() {
@@ -192,15 +103,14 @@ std::string ExecutableDirectory() {
 
 std::unique_ptr<Engine> StartEngine(const StartOptions& options) {
     if (Engine::liveCount > 0) return nullptr;
-    auto engine = std::make_unique<Engine>();
-    engine->Reset();
-    engine->vsync = 1;
-    engine->keybd = 1;
+    auto engine = std::make_unique<Engine>();   // every setting at its default
+    SeedRandom(RandomSeedFromTime());
+    engine->frameTick = TickCount();
     engine->exePath = ExecutableDirectory();
     engine->dataPath = options.dataPath.empty() ? engine->exePath + "Data/" : options.dataPath;
     if (engine->dataPath.back() != '/') engine->dataPath += '/';
     InitImageLibrary();
-    if (options.openWindow && !CreateMainWindow(*engine)) {
+    if (options.openWindow && !OpenMainWindow(*engine)) {
         ShutdownEngine(std::move(engine));
         return nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include "assets/texture_table.h"
 #include "core/entity_table.h"
+#include "script/entity_class.h"
 
 struct GLFWwindow;
 struct SceneObject;
@@ -26,15 +27,6 @@ struct Deformer;
 struct Framer;
 
 constexpr int kEntitySlots = 999;
-
-// Entity class codes carried by a command's class byte.
-enum EntityClass : int {
-    kClassScene = 0, kClassObject = 1, kClassTexgfx = 2, kClassWater = 3, kClassParticle = 4,
-    kClassFlare = 5, kClassLight = 6, kClassSkybox = 7, kClassFramer = 8, kClassDeform = 9,
-    kClassRadiosity = 10, kClassBloom = 11, kClassBlur = 12, kClassShadow = 13, kClassCsg = 14,
-    kClassFluid = 15, kClassGlow = 16,
-    kClassLoad = 50, kClassDelete = 51, kClassNew = 52, kClassStatus = 53,
-};
 
 // The one record that owns the running scene: settings, camera, timing, paths, window
 // handles, the texture table and every entity. Only the main thread touches it; the script
@@ -145,8 +137,6 @@ struct Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Sets every default of the record (camera, settings, tables emptied, counts 0).
-    void Reset();
     // Releases every entity, the script runner, the font and the scene cube map.
     void Cleanup();
     // The view changed: matrices must be re-read and every object's transform is stale.

@@ -4,42 +4,30 @@
 
 #include <climits>
 
+#include "commands/drain.h"
+#include "animation/deformers.h"
+#include "animation/keyframes.h"
+#include "assets/skybox.h"
 #include "core/camera.h"
 #include "core/engine.h"
-#include "core/frame_passes.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "core/screenshot.h"
+#include "effects/fluid.h"
+#include "effects/lens_flares.h"
+#include "effects/particles.h"
+#include "effects/screen_effects.h"
+#include "effects/stereo.h"
+#include "effects/texture_effects.h"
+#include "effects/water.h"
+#include "hud/overlays.h"
+#include "lighting/csg.h"
+#include "lighting/lights.h"
+#include "lighting/stencil_shadow.h"
 #include "platform/ticks.h"
 #include "platform/window.h"
+#include "scene/object_render.h"
 #include "scene/scene_object.h"
 #include "script/script_runner.h"
-
-// Clockwise front faces with back faces culled, flat shading, depth test less-or-equal with
-// writes on, no blending (but the blend function ready for source-alpha blending), alpha test
-// off, 2D texturing on, texture unit 0 in modulate mode. Passes that change any of this either
-// restore it or say why they leave it.
-void ApplyFixedGlState() {
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisable(GL_ALPHA_TEST);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glShadeModel(GL_FLAT);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_AUTO_NORMAL);
-    glEnable(GL_NORMALIZE);
-    glLineWidth(1.0f);
-}
 
 bool FrameDue(const Engine& engine) {
     // Unsigned like the tick counter itself.
@@ -100,6 +88,22 @@ bool BeginFrame(Engine& engine) {
 }
 
 namespace {
+// First draw of every object that is not a CSG operand (the CSG pass draws those).
+void DrawObjectsFirstPass(Engine& engine) {
+    for (int slot = 0; slot < engine.objects.count; ++slot) {
+        SceneObject* object = engine.objects.At(slot);
+        if (object && !object->csgOwned) Draw(engine, *object, 0);
+    }
+}
+
+// Second, blended draw of the objects marked transparent; CSG operands are drawn by their pair.
+void DrawObjectsSecondPass(Engine& engine) {
+    for (int slot = 0; slot < engine.objects.count; ++slot) {
+        SceneObject* object = engine.objects.At(slot);
+        if (object && object->hasTransparency && !object->csgOwned) Draw(engine, *object, 1);
+    }
+}
+
 // Shadow volumes go into the stencil only: depth writes, lighting and texturing off, flat
 // shading. Leaves smooth shading on for the CSG and blended passes that follow.
 void ShadowPass(Engine& engine) {
@@ -120,7 +124,7 @@ void ShadowPass(Engine& engine) {
 // the arrays on.
 void OpaquePass(Engine& engine) {
     PlaceLights(engine);
-    if (engine.skybox) DrawSkyboxPass(engine);
+    if (engine.skybox) DrawSkybox(engine);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -163,12 +167,17 @@ void AdditivePass(Engine& engine) {
 }
 }
 
+void DrawScenePasses(Engine& engine) {
+    if (!engine.HasContext()) return;
+    OpaquePass(engine);
+    AdditivePass(engine);
+}
+
 void DrawScene(Engine& engine) {
     if (!engine.HasContext()) return;
     if (!engine.stereo) ApplyView(engine);   // the eye views were applied by the loop
     if (engine.matricesDirty) UpdateFrustum(engine);
-    OpaquePass(engine);
-    AdditivePass(engine);
+    DrawScenePasses(engine);
 }
 
 void EndFrame(Engine& engine) {

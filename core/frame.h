@@ -3,15 +3,19 @@
 
 struct Engine;
 
-// The fixed GL state every pass may count on, set once when the context is created.
-void ApplyFixedGlState();
-
 // One frame is begin, the scene once (or once per eye in stereo) and end.
 // BeginFrame: tick, command drain, per-frame updates, limiter, pre-passes, clear. False when
 // nothing is to be drawn on this pass of the loop (not running, no context, or not yet due).
 bool BeginFrame(Engine& engine);
-// The scene passes: view, frustum, lights, skybox, objects, shadows, CSG, flares, particles.
+// The scene step: the camera's view (mono only; stereo eye views are set by the loop), the
+// frustum when the view changed, then DrawScenePasses.
 void DrawScene(Engine& engine);
+// The scene passes under the current modelview, projection and viewport: the opaque pass
+// (lights, skybox, objects, shadows, CSG, the blended object draw), then the additive pass
+// (flares, particles). Applies no camera view and runs no pre- or post-pass, so views of their
+// own (bloom, render-to-texture, radiosity samples) set up modelview, viewport and frustum
+// first and then call this. Leaves the state the additive pass leaves.
+void DrawScenePasses(Engine& engine);
 // Post passes, overlays, fade, HUD, screenshot, swap, dirty marks, statistics, limiter.
 void EndFrame(Engine& engine);
 

@@ -7,8 +7,8 @@
 #include "commands/scene_commands.h"
 #include "core/camera.h"
 #include "core/engine.h"
-#include "core/frame_passes.h"
-#include "core/numeric.h"
+#include "core/picking.h"
+#include "platform/numeric.h"
 
 std::int32_t PackPosition(int x, int y) {
     const std::uint32_t low = static_cast<std::uint16_t>(x);

@@ -1,8 +1,9 @@
+#include "core/picking.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "core/engine.h"
-#include "core/frame_passes.h"
 #include "scene/scene_object.h"
 
 namespace {

@@ -33,3 +33,10 @@ struct Fluid {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: binds the surface to object `args[0]`, mesh group 0.
+void InitFluid(Engine& engine, Fluid& fluid, const float* args);
+// Runs one class-15 command: 0 when handled, 1 for an unknown name.
+int FluidCommand(Fluid& fluid, const char* name, const float* args);
+// Per-frame step of every active fluid surface.
+void UpdateFluids(Engine& engine);

@@ -35,3 +35,10 @@ struct Flare {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: the flare follows object `args[0]` (-1 free).
+void InitFlare(Engine& engine, Flare& flare, const float* args);
+// Runs one class-5 command: 0 when handled, 1 for an unknown name.
+int FlareCommand(Flare& flare, const char* name, const float* args);
+// Inside the additive pass, before the particle systems.
+void DrawFlares(Engine& engine);

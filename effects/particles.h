@@ -59,3 +59,10 @@ struct ParticleSystem {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: the system's pool and the object it is attached to (`args[0]`, -1 free).
+void InitParticleSystem(Engine& engine, ParticleSystem& system, const float* args);
+// Runs one class-4 command: 0 when handled, 1 for an unknown name.
+int ParticleCommand(ParticleSystem& system, const char* name, const float* args);
+// Inside the additive pass, after the flares.
+void DrawParticleSystems(Engine& engine);

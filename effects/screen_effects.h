@@ -40,3 +40,23 @@ struct Bloom {
     int screenTexture = 0;
     void Release(Engine&) {}
 };
+
+// Run one class-12 (blur), 16 (glow) or 11 (bloom) command: 0 when handled, 1 for an unknown
+// name.
+int BlurCommand(Blur& blur, const char* name, const float* args);
+int GlowCommand(Glow& glow, const char* name, const float* args);
+int BloomCommand(Bloom& bloom, const char* name, const float* args);
+
+// Before the back buffer is cleared.
+void GlowPrePass(Engine& engine);            // only while a glow exists
+bool BloomFullScreen(const Engine& engine);  // the bloom runs as a full-screen post pass
+void BloomPrePass(Engine& engine);           // only while a bloom exists, not full screen
+// After the clear.
+void BlurPrePass(Engine& engine);            // only while a blur exists
+// End of the frame, before the swap.
+void GlowPostPass(Engine& engine);
+void BloomPostPass(Engine& engine, bool fullScreen);
+void BlurPostPass(Engine& engine);
+void DrawFadeOverlay(Engine& engine);        // only while fadeActive; advances the fade
+// After the swap.
+void BloomAfterSwap(Engine& engine);         // only for a full-screen bloom

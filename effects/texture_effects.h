@@ -33,3 +33,12 @@ struct TextureEffect {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: the low 8 bits of `args[0]` name the object.
+void InitTextureEffect(Engine& engine, TextureEffect& effect, const float* args);
+// Runs one class-2 command: 0 when handled, 1 for an unknown name.
+int TextureEffectCommand(TextureEffect& effect, const char* name, const float* args);
+// Per-frame image animation and scrolling.
+void UpdateTextureEffects(Engine& engine);
+// Render-to-texture views, before the back buffer is cleared.
+void RenderTextureEffects(Engine& engine);

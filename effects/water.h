@@ -27,3 +27,10 @@ struct Water {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// Creation: binds the surface to object `args[0]`, mesh group 0.
+void InitWater(Engine& engine, Water& water, const float* args);
+// Runs one class-3 command: 0 when handled, 1 for an unknown name.
+int WaterCommand(Water& water, const char* name, const float* args);
+// Per-frame step of every active water surface.
+void UpdateWaters(Engine& engine);

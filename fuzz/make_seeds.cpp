@@ -13,7 +13,8 @@
 #include "assets/import_3ds.h"
 #include "assets/mesh_cache.h"
 #include "scene/mesh_preparation.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 #include "support/mesh_cache_builder.h"
 

@@ -13,7 +13,8 @@
 #include "core/engine.h"
 #include "lighting/lights.h"
 #include "platform/gl_extensions.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 namespace {

@@ -4,10 +4,9 @@
 
 #include <memory>
 
-#include "commands/dispatch.h"
+#include "commands/command_table.h"
 #include "core/engine.h"
-#include "core/frame_passes.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "scene/scene_object.h"
 
 namespace {
@@ -91,13 +90,8 @@ void PlaceLights(Engine& engine) {
 namespace {
 using LightRun = void (*)(Light& light, const float* args);
 
-struct LightRow {
-    const char* name;
-    LightRun run;
-};
-
 // Matched in this order, the first keyword found in the name wins. args[0] is the slot.
-const LightRow kLightRows[] = {
+const CommandRow<LightRun> kLightRows[] = {
     {"active", [](Light& l, const float* a) { l.SetActive(a[1] != 0.0f); }},
     {"diffuse", [](Light& l, const float* a) { SendColour(l, l.diffuse, GL_DIFFUSE, a + 1); }},
     {"ambient", [](Light& l, const float* a) { SendColour(l, l.ambient, GL_AMBIENT, a + 1); }},
@@ -115,10 +109,8 @@ const LightRow kLightRows[] = {
 }
 
 int LightCommand(Light& light, const char* name, const float* args) {
-    for (const LightRow& row : kLightRows) {
-        if (!NameHas(name, row.name)) continue;
-        row.run(light, args);
-        return 0;
-    }
-    return 1;
+    const auto* row = FirstKeyword(kLightRows, name);
+    if (!row) return 1;
+    row->run(light, args);
+    return 0;
 }

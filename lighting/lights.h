@@ -31,5 +31,8 @@ struct Light {
 // its colours and position to GL without enabling it. Returns the slot, -1 when all are taken.
 int CreateLight(Engine& engine, int object);
 
+// Scene pass, before the skybox: sends every active light's position under the current view.
+void PlaceLights(Engine& engine);
+
 // Runs one class-6 command on `light`: 0 when handled, 1 for an unknown name.
 int LightCommand(Light& light, const char* name, const float* args);

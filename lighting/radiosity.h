@@ -33,3 +33,8 @@ struct Radiosity {
     // Frees the entity's GL names while the context is current; memory goes with the record.
     void Release(Engine&) {}
 };
+
+// "new cRad": replaces any calculator; 1.
+int CreateRadiosity(Engine& engine);
+// Runs one class-10 command: 0 when handled, 1 for an unknown name.
+int RadiosityCommand(Radiosity& radiosity, const char* name, const float* args);

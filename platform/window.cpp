@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/camera.h"
 #include "core/engine.h"
-#include "core/frame.h"
-#include "core/frame_passes.h"
 #include "core/input.h"
 #include "platform/gl_extensions.h"
 #include "platform/key_codes.h"
@@ -121,27 +118,18 @@ bool CreateWindowAndContext(Engine& engine, int x, int y, int width, int height)
     glfwSetMouseButtonCallback(window, OnButtonEvent);
     glfwSetCursorPosCallback(window, OnCursorEvent);
     glfwSetScrollCallback(window, OnScrollEvent);
-
-    ApplyFixedGlState();
-    ProbeExtensions(engine);
-    SetSwapInterval(engine, engine.vsync != 0);
-    ApplyFog(engine);
-    SetViewportSize(engine, 0.0f, -1, -1);
-    ClearTextureTableAtStartup(engine);
-    LoadFontAtStartup(engine);
-    BuildBuiltinProgramsAtStartup(engine);
-
-    engine.extraDelay = engine.frameCount = engine.fps = 0;
-    glfwShowWindow(window);
-    glfwFocusWindow(window);   // a window manager may refuse
     return true;
 }
 
-bool CreateMainWindow(Engine& engine) { return CreateWindowAndContext(engine, 360, 140, 1200, 800); }
+void ShowMainWindow(Engine& engine) {
+    if (!engine.window) return;
+    glfwShowWindow(engine.window);
+    glfwFocusWindow(engine.window);   // a window manager may refuse
+}
 
 void DestroyMainWindow(Engine& engine) {
     if (!engine.window) return;
-    ClearExtensions();
+    ClearExtensions();   // the entry points belong to the context going away
     glfwMakeContextCurrent(nullptr);
     glfwSetWindowUserPointer(engine.window, nullptr);
     glfwDestroyWindow(engine.window);

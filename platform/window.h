@@ -2,17 +2,18 @@
 
 struct Engine;
 
-// The window and GL context layer: the only place that talks to the window system.
+// The window and GL context layer: the only place that talks to the window system. It makes
+// the window and its context and turns window events into the engine's input calls; the GL
+// start-up that follows lives with the engine (core/gl_startup.h).
 
-// Creates the window "Korvane" with its outer frame at (x, y) and w x h in size, and a
+// Creates the hidden window "Korvane" with its outer frame at (x, y) and w x h in size, and a
 // compatibility GL context (RGBA 8/8/8/8, depth 16 or more, stencil 8, double buffered,
-// multisampled with `samples` while `multisample` is set, else or failing that without). Then
-// sets the fixed GL state, probes the extensions, sets the swap interval, applies fog and
-// viewport and runs the start-up hooks. False when no window or context can be made
-// (LastWindowError says why).
+// multisampled with `samples` while `multisample` is set, else or failing that without), makes
+// the context current and connects the event callbacks. False when no window or context can be
+// made (LastWindowError says why).
 bool CreateWindowAndContext(Engine& engine, int x, int y, int width, int height);
-// The engine's window at its start-up place: (360, 140), 1200 x 800.
-bool CreateMainWindow(Engine& engine);
+// Shows the window made hidden above and asks for the focus.
+void ShowMainWindow(Engine& engine);
 // Releases the context and destroys the window, once; safe to call when none exists.
 void DestroyMainWindow(Engine& engine);
 // The window system's explanation of the last failure, empty when none was given.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "scene/scene_object.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
-#include "commands/dispatch.h"
+#include "commands/command_table.h"
 #include "core/engine.h"
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
 
@@ -121,15 +121,10 @@ void SelectProgram(SceneObject& object, const char* name, int handle) {
 
 using ObjectRun = void (*)(SceneObject& object, const float* args);
 
-struct ObjectRow {
-    const char* name;
-    ObjectRun run;
-};
-
 // Matched in this order, the first keyword found anywhere in the name wins: "transp" must stay
 // below "texture" .. "mask", and the vertex commands near the end. The program keywords are
 // handled after the table.
-const ObjectRow kObjectRows[] = {
+const CommandRow<ObjectRun> kObjectRows[] = {
     {"active", [](SceneObject& o, const float* a) { o.active = Flag(a, 1); }},
     {"update", [](SceneObject& o, const float*) { o.changed = true; }},
     {"diffuse", [](SceneObject& o, const float* a) { SetColour(o, &FaceGroup::diffuse, a); }},
@@ -179,9 +174,8 @@ constexpr const char* kProgramKeywords[] = {"shader", "vprog", "fprog", "glsl"};
 }
 
 int ObjectCommand(SceneObject& object, const char* name, const float* args) {
-    for (const ObjectRow& row : kObjectRows) {
-        if (!NameHas(name, row.name)) continue;
-        row.run(object, args);
+    if (const auto* row = FirstKeyword(kObjectRows, name)) {
+        row->run(object, args);
         return 0;
     }
     for (const char* keyword : kProgramKeywords) {

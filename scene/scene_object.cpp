@@ -10,7 +10,8 @@
 #include "assets/mesh_cache.h"
 #include "core/engine.h"
 #include "scene/mesh_preparation.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 
 SceneObject::SceneObject(Engine& owner) : primitive(owner.drawPrimitive), engine(&owner) {}
 

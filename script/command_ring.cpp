@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/numeric.h"
+#include "platform/numeric.h"
 #include "platform/ticks.h"
 
 namespace {

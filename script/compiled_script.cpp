@@ -45,7 +45,7 @@ struct OrBoolF { static float Apply(float a, float b) { return a != 0.0f || b !=
 struct NegF { static float Apply(float a) { return -a; } };
 struct NotF { static float Apply(float a) { return ScriptTruth(a) ? 0.0f : 1.0f; } };
 struct NotBoolF { static float Apply(float a) { return a != 0.0f ? 0.0f : 1.0f; } };
-struct IntF { static float Apply(float a) { return static_cast<float>(ScriptTrunc(a)); } };
+struct IntF { static float Apply(float a) { return static_cast<float>(TruncToInt(a)); } };
 // Trigonometry and roots in double precision, rounded to float.
 struct SinF { static float Apply(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); } };
 struct CosF { static float Apply(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); } };
@@ -119,14 +119,14 @@ OpFunction UnaryFor(int operand) {
 // write; outside the array reads give 0 and writes are dropped.
 float ReadElement(const Op& element, Interpreter& in) {
     const Symbol* symbol = element.symbol;
-    std::int32_t index = element.a ? ScriptTrunc(element.a->run(*element.a, in)) : 0;
+    std::int32_t index = element.a ? TruncToInt(element.a->run(*element.a, in)) : 0;
     if (index < 0 || index >= symbol->elementCount) return 0.0f;
     return symbol->elements[static_cast<std::size_t>(index)];
 }
 
 void WriteElement(const Op& element, float value, Interpreter& in) {
     Symbol* symbol = element.symbol;
-    std::int32_t index = element.a ? ScriptTrunc(element.a->run(*element.a, in)) : 0;
+    std::int32_t index = element.a ? TruncToInt(element.a->run(*element.a, in)) : 0;
     if (index < 0 || index >= symbol->elementCount) return;
     symbol->elements[static_cast<std::size_t>(index)] = value;
 }
@@ -342,7 +342,7 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
     auto binary = [&](OpFunction (*select)(int, int)) {
         int left = operand(0, node->c1);
         int right = operand(1, node->c2);
-        op.divisor = ScriptTrunc(op.constB);
+        op.divisor = TruncToInt(op.constB);
         op.run = select(left, right);
     };
     auto unary = [&](OpFunction (*select)(int)) { op.run = select(operand(0, node->c1)); };
@@ -489,7 +489,7 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
             SyntaxNode* test = node->c1;
             int left = operand(0, test->c1);
             int right = operand(1, test->c2);
-            op.divisor = ScriptTrunc(op.constB);
+            op.divisor = TruncToInt(op.constB);
             op.run = test->kind == kEq ? BinaryFor<NeF>(left, right) : BinaryFor<EqF>(left, right);
         } else if (IsTruthValue(node->c1)) {
             unary(UnaryFor<NotBoolF>);

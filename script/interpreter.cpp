@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/ticks.h"
 #include "script/compiled_script.h"
+#include "script/entity_class.h"
 #include "script/script_math.h"
 #include "script/syntax_tree.h"
 
@@ -17,34 +18,18 @@ namespace {
 // Entity class per statement kind, for kinds kObjectCmd..kStatus; -1 elsewhere.
 constexpr int kFirstCommandKind = kObjectCmd;
 constexpr int kCommandClasses[] = {
-    1,   // ObjectCmd
-    9,   // DeformCmd
-    0,   // SceneCmd
-    7,   // SkyboxCmd
-    5,   // FlareCmd
-    6,   // LightCmd
-    3,   // WaterCmd
-    11,  // BloomCmd
-    12,  // BlurCmd
-    13,  // ShadowCmd
-    14,  // CsgCmd
-    16,  // GlowCmd
-    15,  // FluidCmd
-    8,   // FramerCmd
-    50,  // Load
-    51,  // Delete
-    52,  // New
-    2,   // TexgfxCmd
-    4,   // ParticleCmd
-    10,  // RadioCmd
-    53,  // Status
+    // in statement-kind order, kObjectCmd to kStatus
+    kClassObject,   kClassDeform, kClassScene,  kClassSkybox, kClassFlare,  kClassLight,
+    kClassWater,    kClassBloom,  kClassBlur,   kClassShadow, kClassCsg,    kClassGlow,
+    kClassFluid,    kClassFramer, kClassLoad,   kClassDelete, kClassNew,    kClassTexgfx,
+    kClassParticle, kClassRadiosity, kClassStatus,
 };
 static_assert(sizeof kCommandClasses / sizeof kCommandClasses[0] == kStatus - kObjectCmd + 1,
               "one class per statement kind");
 
 // "random(lo, hi)" includes hi; a range with hi below lo gives lo.
 float RandomBetween(float low, float high) {
-    std::int64_t lo = ScriptTrunc(low), hi = ScriptTrunc(high);
+    std::int64_t lo = TruncToInt(low), hi = TruncToInt(high);
     std::int64_t r = NextRandom();
     if (hi < lo) return static_cast<float>(lo);
     return static_cast<float>(lo + r % (hi - lo + 1));
@@ -101,7 +86,7 @@ float Interpreter::Load(SyntaxNode* lvalue) {
     Symbol* symbol = lvalue->symbol;
     if (!symbol->hasStorage) return symbol->value;
     // An array name without an index stands for its first element.
-    std::int32_t index = lvalue->c1 ? ScriptTrunc(Evaluate(lvalue->c1)) : 0;
+    std::int32_t index = lvalue->c1 ? TruncToInt(Evaluate(lvalue->c1)) : 0;
     if (index < 0 || index >= symbol->elementCount) return 0.0f;
     return symbol->elements[static_cast<std::size_t>(index)];
 }
@@ -112,7 +97,7 @@ void Interpreter::Store(SyntaxNode* lvalue, float value) {
         symbol->value = value;
         return;
     }
-    std::int32_t index = lvalue->c1 ? ScriptTrunc(Evaluate(lvalue->c1)) : 0;
+    std::int32_t index = lvalue->c1 ? TruncToInt(Evaluate(lvalue->c1)) : 0;
     if (index < 0 || index >= symbol->elementCount) return;
     symbol->elements[static_cast<std::size_t>(index)] = value;
 }
@@ -229,7 +214,7 @@ float Interpreter::Evaluate(SyntaxNode* node) {
     case kMulBy: { float a = Evaluate(node->c1); v = a * Evaluate(node->c2); Store(node->c1, v); break; }
     case kDivBy: { float a = Evaluate(node->c1); v = a / Evaluate(node->c2); Store(node->c1, v); break; }
     case kModBy: { float a = Evaluate(node->c1); v = ScriptRemainder(a, Evaluate(node->c2)); Store(node->c1, v); break; }
-    case kInt: v = static_cast<float>(ScriptTrunc(Evaluate(node->c1))); break;
+    case kInt: v = static_cast<float>(TruncToInt(Evaluate(node->c1))); break;
     // Both sides always run, for their side effects.
     case kAnd: { bool a = ScriptTruth(Evaluate(node->c1)); bool b = ScriptTruth(Evaluate(node->c2)); v = a && b ? 1.0f : 0.0f; break; }
     case kOr: { bool a = ScriptTruth(Evaluate(node->c1)); bool b = ScriptTruth(Evaluate(node->c2)); v = a || b ? 1.0f : 0.0f; break; }

@@ -27,11 +27,6 @@ struct ScriptRunner {
     static ScriptRunner& StartWithoutScript(Engine& engine);
 };
 
-// Main thread, once per frame before anything else: executes the posted commands. The runner
-// may be released by a command it executes ("cleanup"), so the drain never touches it after a
-// dispatch.
-void DrainCommands(Engine& engine);
-
 // What the script side provides to the runner: parse the file's text (the syntax-error count
 // tells whether it may run) and run the parsed script on the calling thread.
 // Returns the number of syntax errors; a file that cannot be opened returns -1.

@@ -169,7 +169,7 @@ SyntaxNode* MakeCall(ParseState& state, Symbol* function, SyntaxNode* args) {
 }
 
 SyntaxNode* DeclareArray(ParseState& state, Symbol* symbol, float size) {
-    std::int32_t count = std::max(ScriptTrunc(size), 0);
+    std::int32_t count = std::max(TruncToInt(size), 0);
     state.arrayElements -= symbol->elementCount;
     symbol->type = kArraySymbol;
     symbol->hasStorage = true;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/frame_passes.h"
 #include "core/windowed_engine.h"
+#include "effects/stereo.h"
 #include "platform/window.h"
 #include "script/command_ring.h"
 #include "support/script_poster.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/engine.h"
-#include "core/frame_passes.h"
+#include "core/picking.h"
 #include "core/input.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"

@@ -6,7 +6,8 @@
 
 #include "assets/mesh_cache.h"
 #include "demo/demo_run.h"
-#include "scene/model_files.h"
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/frame.h"
+#include "core/gl_startup.h"
 #include "lighting/lights.h"
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "core/frame_passes.h"
 #include "scene/scene_object.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"

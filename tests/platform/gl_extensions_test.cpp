@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/gl_startup.h"
 #include "core/windowed_engine.h"
 #include "platform/window.h"
 
@@ -141,7 +142,7 @@ TEST(GlExtensionsGl, WithoutMultisamplingTheFormatHasNoSampleBuffers) {
     Engine engine;
     engine.running = 1;
     engine.multisample = 0;
-    ASSERT_TRUE(CreateWindowAndContext(engine, 10, 10, 200, 100)) << LastWindowError();
+    ASSERT_TRUE(OpenEngineWindow(engine, 10, 10, 200, 100)) << LastWindowError();
     GLint sampleBuffers = -1;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     EXPECT_EQ(sampleBuffers, 0);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "commands/dispatch.h"
+#include "commands/drain.h"
 #include "core/engine.h"
 #include "platform/ticks.h"
 #include "script/command_ring.h"

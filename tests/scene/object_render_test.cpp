@@ -15,6 +15,7 @@
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/frame.h"
+#include "core/gl_startup.h"
 #include "lighting/gpu_programs.h"
 #include "lighting/lights.h"
 #include "platform/gl_extensions.h"

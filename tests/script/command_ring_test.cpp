@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/drain.h"
 #include "core/engine.h"
 #include "script/command_ring.h"
 #include "script/script_runner.h"

@@ -5,12 +5,8 @@
 
 #include "script/script_math.h"
 
-TEST(ScriptMath, TruncationFollowsTheX86Conversion) {
-    struct Case { float value; std::int32_t expected; };
-    const Case cases[] = {{2.7f, 2}, {-2.7f, -2}, {0.5f, 0}, {-0.5f, 0}, {2147483520.0f, 2147483520},
-                          {2147483648.0f, INT32_MIN}, {-2147483648.0f, INT32_MIN}, {-3e9f, INT32_MIN},
-                          {std::nanf(""), INT32_MIN}, {INFINITY, INT32_MIN}};
-    for (const Case& c : cases) EXPECT_EQ(ScriptTrunc(c.value), c.expected) << c.value;
+// Truncation itself is the engine-wide helper, tested with it.
+TEST(ScriptMath, TruthIsByTruncation) {
     EXPECT_FALSE(ScriptTruth(0.5f));
     EXPECT_TRUE(ScriptTruth(-1.0f));
     EXPECT_TRUE(ScriptTruth(std::nanf("")));

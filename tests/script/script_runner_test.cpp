@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "commands/drain.h"
 #include "core/engine.h"
 #include "script/script_runner.h"
 #include "script/syntax_tree.h"

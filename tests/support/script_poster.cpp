@@ -1,6 +1,7 @@
 #include "support/script_poster.h"
 
 #include "commands/dispatch.h"
+#include "commands/drain.h"
 #include "script/script_runner.h"
 
 void ScriptPoster::Begin(std::function<void()> body) {

@@ -1,4 +1,4 @@
-#include "scene/model_files.h"
+#include "assets/data_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

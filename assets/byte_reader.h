@@ -2,32 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
-// File access shared by the model readers and the load command.
-
-// Reads the whole file into `bytes`; false when it cannot be opened or read.
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
-
-// A whole file mapped read-only; large text models are parsed in place without a copy.
-// Empty (data null) when the file cannot be mapped; an empty file maps to size 0.
-struct MappedFile {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    bool ok = false;
-
-    explicit MappedFile(const std::string& path);
-    ~MappedFile();
-    // Gives back the pages wholly before `upTo`; reading them again faults them back in.
-    void ReleaseBefore(const std::uint8_t* upTo) const;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-};
-
-// Writes `bytes` to `path` through "<path>.tmp" and a rename, so a failure at any point leaves
-// the old file as it was. Every write and the close are checked.
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Byte-level walking and building of binary files. Readers read the whole file first, then
+// walk it with ByteReader, whose every read says whether the bytes were there.
 
 // Walks a byte buffer; every read reports whether the bytes were there. Multi-byte values are
 // little-endian unless `swapped` is set, which reverses each value's bytes.

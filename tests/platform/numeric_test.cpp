@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/numeric.h"
+#include "platform/numeric.h"
 
 TEST(TruncToInt, TowardZeroAndIntMinOutsideTheRange) {
     struct Case { float value; std::int32_t expected; };

@@ -1,0 +1,42 @@
+#include "commands/drain.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/dispatch.h"
+#include "core/engine.h"
+#include "script/command_ring.h"
+#include "script/script_runner.h"
+
+void DrainCommands(Engine& engine) {
+    ScriptRunner* runner = engine.scriptRunner.get();
+    if (!runner || !runner->active) return;
+    if (engine.frameTick < runner->nextDrain) return;
+    runner->nextDrain = engine.frameTick + static_cast<std::uint32_t>(runner->drainInterval);
+
+    CommandRing& ring = TheCommandRing();
+    for (;;) {
+        int index = ring.readIndex.load(std::memory_order_relaxed);
+        std::uint8_t classCode = ring.LoadClass(index);
+        if (classCode == kFreeSlot) break;
+        CommandSlot& slot = ring.slots[index];
+        int result = 0;
+        if (slot.name[0] != '\0') {
+            char name[sizeof slot.name];
+            std::memcpy(name, slot.name, sizeof name);
+            name[sizeof name - 1] = '\0';
+            float args[5];
+            std::memcpy(args, slot.args, sizeof args);
+            if (Dispatch(engine, classCode, name, args, result) == 1) {
+                std::printf("script error\nunrecognized command: <%s>\n", name);
+                std::fflush(stdout);
+                // Stops for good: the slot stays occupied and readIndex does not move.
+                if (engine.scriptRunner) engine.scriptRunner->active = 0;
+                return;
+            }
+        }
+        slot.args[0] = static_cast<float>(result);
+        ring.StoreClass(index, kFreeSlot);
+        ring.readIndex.store(index == kRingSlots - 1 ? 0 : index + 1, std::memory_order_relaxed);
+    }
+}

@@ -1,0 +1,5 @@
+#include "hud/font.h"
+
+#include "core/engine.h"
+
+void LoadFont(Engine&) {}

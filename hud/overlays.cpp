@@ -1,0 +1,6 @@
+#include "hud/overlays.h"
+
+#include "core/engine.h"
+
+void DrawDebugOverlay(Engine&) {}
+void DrawStatisticsHud(Engine&) {}

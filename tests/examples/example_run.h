@@ -1,0 +1,63 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "demo/demo_run.h"
+#include "support/picture.h"
+
+// Runs the example scene examples/<feature> the way a user opens it, on a copy of its folder:
+// `korvane --data COPY --frames N --screenshot`, under the suite's virtual X server. The last
+// frame is read back into `picture`.
+struct ExampleRun {
+    TempDir data;
+    Outcome outcome;
+    std::string screenshot;   // empty when none was saved
+    Picture picture;
+
+    // True when the program ran cleanly (status 0, nothing on standard output) and the
+    // screenshot could be read; `outcome` keeps what it printed either way.
+    bool Run(const std::string& feature, int frames) {
+        const std::string source = std::string(KORVANE_SOURCE_DIR) + "/examples/" + feature;
+        const std::string copy = data.path + "/" + feature;
+        std::error_code error;
+        std::filesystem::copy(source, copy, std::filesystem::copy_options::recursive, error);
+        if (error) return false;
+        outcome = RunProgram(KORVANE_PROGRAM,
+                             "--data '" + copy + "' --frames " + std::to_string(frames) + " --screenshot");
+        const std::string prefix = "korvane: screenshot saved to ";
+        for (const std::string& line : Lines(outcome.err))
+            if (line.rfind(prefix, 0) == 0) screenshot = line.substr(prefix.size());
+        return outcome.status == 0 && outcome.out.empty() && !screenshot.empty() &&
+               LoadPicture(screenshot, picture);
+    }
+};
+
+// The example's generator `make-<feature>-example` writes into a fresh folder exactly the
+// assets committed under examples/<feature>/ (every file but script.txt): true when every file
+// it writes matches the committed one byte for byte and none is missing. `report` names the
+// first difference.
+inline bool GeneratorReproducesExample(const std::string& feature, std::string& report) {
+    TempDir out;
+    const Outcome run = RunProgram(std::string(KORVANE_TOOLS_DIR) + "/make-" + feature + "-example",
+                                   "'" + out.path + "'");
+    if (run.status != 0) {
+        report = "generator failed: " + run.err;
+        return false;
+    }
+    const std::string committed = std::string(KORVANE_SOURCE_DIR) + "/examples/" + feature;
+    for (const auto& entry : std::filesystem::directory_iterator(committed)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name == "script.txt") continue;
+        if (ReadWholeFile(out.path + "/" + name) != ReadWholeFile(entry.path().string())) {
+            report = name + " differs from what the generator writes";
+            return false;
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(out.path)) {
+        if (!std::filesystem::exists(committed + "/" + entry.path().filename().string())) {
+            report = entry.path().filename().string() + " is generated but not committed";
+            return false;
+        }
+    }
+    return true;
+}
