@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assets/byte_reader.h"
+#include "assets/data_file.h"
 #include "assets/texture_sets.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "platform/debug_channel.h"
 #include "scene/mesh_preparation.h"
-#include "assets/byte_reader.h"
-#include "assets/data_file.h"
 #include "scene/scene_object.h"
 
 // Layout: signature length, signature (its first byte 'I' marks little-endian data, anything
@@ -27,13 +28,11 @@ constexpr std::size_t kMinMeshGroupBytes = 17;
 constexpr std::size_t kMinFaceGroupBytes = 57;
 constexpr std::size_t kNameLimit = 8;
 
-struct PendingTextures {
+// What a face group brings besides its geometry, attached once the whole file has been read.
+struct PendingFaceGroup {
     std::size_t group, faceGroup;
-    std::string name;
-};
-
-struct PendingLightmap {
-    std::size_t group, faceGroup;
+    std::string textureName;   // empty: no texture set
+    bool lightmap = false;     // lightmap coordinates stored
 };
 
 // A count read from the file, accepted only when `perItem` bytes for each still fit.
@@ -72,7 +71,7 @@ bool ReadFaceGroup(ByteReader& in, bool withNormals, std::int32_t vertexCount, F
 }
 
 bool ReadMeshGroup(ByteReader& in, bool withNormals, MeshGroup& group, std::size_t groupIndex,
-                   std::vector<PendingTextures>& textures, std::vector<PendingLightmap>& lightmaps) {
+                   std::vector<PendingFaceGroup>& pending) {
     SetMeshGroupName(group, "unknow", 6);
     std::int32_t ignoredIndex = 0;
     std::uint8_t nameLength = 0;
@@ -96,24 +95,25 @@ bool ReadMeshGroup(ByteReader& in, bool withNormals, MeshGroup& group, std::size
     for (std::size_t k = 0; k < group.faceGroups.size(); ++k) {
         std::string textureName;
         if (!ReadFaceGroup(in, withNormals, group.vertexCount, group.faceGroups[k], textureName)) return false;
-        if (!textureName.empty()) textures.push_back({groupIndex, k, textureName});
-        if (!group.faceGroups[k].lightmapCoords.empty()) lightmaps.push_back({groupIndex, k});
+        const bool lightmap = !group.faceGroups[k].lightmapCoords.empty();
+        if (!textureName.empty() || lightmap) pending.push_back({groupIndex, k, textureName, lightmap});
     }
     return true;
 }
 
-// Lightmaps are named after the object and both indexes written without a separator. The
-// radiosity pass writes the lower-case spelling, so that is tried when "_LITE" is missing.
-void AttachLightmap(SceneObject& object, const PendingLightmap& lightmap) {
-    for (const char* suffix : {"_LITE", "_lite"}) {
-        const std::string name = LightmapTextureName(object.name, lightmap.group, lightmap.faceGroup, suffix);
-        if (name.empty()) return;
-        const int index = LoadTexture(*object.engine, name.c_str(), GL_REPEAT);
-        if (index != 0 && IsTextureIndex(index)) {
-            object.meshGroups[lightmap.group].faceGroups[lightmap.faceGroup].lightmapTexture = std::int16_t(index);
-            return;
-        }
-    }
+// Texture set first, then the stored lightmap, face group by face group, so texture-table entries
+// are taken in file order. A stored lightmap replaces one the set brought, even when its own
+// image is missing (the face group then has none). Lightmaps are named after the object and both
+// indexes written without a separator; the file lookup ignores case, so the lower-case name the
+// radiosity pass writes is found too.
+void AttachFaceGroupTextures(SceneObject& object, const PendingFaceGroup& pending) {
+    if (!pending.textureName.empty())
+        LoadFaceGroupTextures(object, int(pending.group), int(pending.faceGroup), pending.textureName.c_str());
+    if (!pending.lightmap || !object.engine || !object.engine->lightmaps) return;
+    const std::string name = LightmapTextureName(object.name, pending.group, pending.faceGroup, "_LITE");
+    const int index = name.empty() ? 0 : LoadTexture(*object.engine, name.c_str(), GL_REPEAT);
+    object.meshGroups[pending.group].faceGroups[pending.faceGroup].lightmapTexture =
+        std::int16_t(IsTextureIndex(index) ? index : 0);
 }
 }
 
@@ -137,17 +137,13 @@ bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& by
     std::int32_t groupCount = 0;
     if (!ReadCount(in, kMinMeshGroupBytes, groupCount)) return false;
     std::vector<MeshGroup> groups(static_cast<std::size_t>(groupCount));
-    std::vector<PendingTextures> textures;
-    std::vector<PendingLightmap> lightmaps;
+    std::vector<PendingFaceGroup> pending;
     for (std::size_t i = 0; i < groups.size(); ++i)
-        if (!ReadMeshGroup(in, withNormals, groups[i], i, textures, lightmaps)) return false;
+        if (!ReadMeshGroup(in, withNormals, groups[i], i, pending)) return false;
     major = majorVersion;
     object.meshGroups = std::move(groups);
     object.meshGroupCount = groupCount;
-    for (const PendingTextures& set : textures)
-        LoadFaceGroupTextures(object, int(set.group), int(set.faceGroup), set.name.c_str());
-    if (object.engine && object.engine->lightmaps)
-        for (const PendingLightmap& lightmap : lightmaps) AttachLightmap(object, lightmap);
+    for (const PendingFaceGroup& face : pending) AttachFaceGroupTextures(object, face);
     return true;
 }
 
@@ -157,8 +153,8 @@ bool ReadMeshCache(SceneObject& object, const std::string& path) {
     int major = 0;
     if (!ReadMeshCacheBytes(object, bytes, major)) return false;
     if (major < kMeshCacheMajor) {
-        std::fprintf(stderr, "*** warning %s will be updated ***\n", path.c_str());
-        std::fflush(stderr);
+        const std::string warning = "*** warning " + path + " will be updated ***";
+        WriteDebugMessage(warning.c_str());
         ComputeNormals(object);
         // Over the file just read, whatever the case of its extension.
         WriteFileAtomically(path, EncodeMeshCache(object));

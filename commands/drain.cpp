@@ -15,6 +15,7 @@ void DrainCommands(Engine& engine) {
     runner->nextDrain = engine.frameTick + static_cast<std::uint32_t>(runner->drainInterval);
 
     CommandRing& ring = TheCommandRing();
+    engine.endDrain = false;   // only a command of this drain ends it
     for (;;) {
         int index = ring.readIndex.load(std::memory_order_relaxed);
         std::uint8_t classCode = ring.LoadClass(index);
@@ -38,5 +39,9 @@ void DrainCommands(Engine& engine) {
         slot.args[0] = static_cast<float>(result);
         ring.StoreClass(index, kFreeSlot);
         ring.readIndex.store(index == kRingSlots - 1 ? 0 : index + 1, std::memory_order_relaxed);
+        if (engine.endDrain) {
+            engine.endDrain = false;
+            return;
+        }
     }
 }

@@ -52,7 +52,12 @@ void Size(Engine& e, const char*, const float* a) {
     SetViewportSize(e, 0.0f, width, height);
 }
 
-void Save(Engine& e, const char*, const float*) { e.screenshotPending = true; }
+// The frame drawn after this drain is the one saved; later commands wait for the next drain, so
+// every "save" gets a frame and a file of its own.
+void Save(Engine& e, const char*, const float*) {
+    e.screenshotPending = true;
+    e.endDrain = true;
+}
 void CleanupAll(Engine& e, const char*, const float*) { e.Cleanup(); }
 void SwapTex(Engine& e, const char*, const float* a) { SwapTextureNames(e, Int(a[0]), Int(a[1])); }
 void Geometry(Engine& e, const char*, const float* a) { e.geometry = Int(a[0]); }

@@ -131,6 +131,9 @@ struct Engine {
     std::uint8_t fadeActive = 0;
     // A screenshot was asked for; taken from the back buffer just before the next swap.
     bool screenshotPending = false;
+    // The command just run ends this frame's drain ("save"): the commands after it wait for the
+    // next drain, so the frame shows the scene exactly as it was at that command.
+    bool endDrain = false;
 
     Engine();
     ~Engine();

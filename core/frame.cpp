@@ -77,14 +77,17 @@ bool BeginFrame(Engine& engine) {
         SleepMs(10);
         return false;
     }
+    PrepareFrame(engine);
+    return true;
+}
 
+void PrepareFrame(Engine& engine) {
     RenderTextureEffects(engine);
     if (engine.glow) GlowPrePass(engine);
     if (engine.bloom && !BloomFullScreen(engine)) BloomPrePass(engine);
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (engine.blur) BlurPrePass(engine);
-    return true;
 }
 
 namespace {
@@ -204,6 +207,29 @@ void EndFrame(Engine& engine) {
     AdjustFrameLimiter(engine);
 }
 
+namespace {
+// The scene once, or once per eye in stereo: the right half first, then the left.
+void DrawSceneOrEyes(Engine& engine) {
+    if (engine.stereo) {
+        ApplyEyeView(engine, true);
+        DrawScene(engine);
+        ApplyEyeView(engine, false);
+        DrawScene(engine);
+    } else {
+        DrawScene(engine);
+    }
+}
+}
+
+void CaptureLastFrame(Engine& engine) {
+    if (!engine.screenshotPending || !engine.HasContext()) return;
+    MakeContextCurrent(engine);
+    if (!engine.stereo) glViewport(0, 0, engine.width, engine.height);
+    PrepareFrame(engine);
+    DrawSceneOrEyes(engine);
+    EndFrame(engine);
+}
+
 int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {
     int frames = 0;
     while (engine.running) {
@@ -216,19 +242,13 @@ int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {
             if (!engine.HasContext()) SleepMs(10);
             continue;
         }
-        if (engine.stereo) {
-            ApplyEyeView(engine, true);
-            DrawScene(engine);
-            ApplyEyeView(engine, false);
-            DrawScene(engine);
-        } else {
-            DrawScene(engine);
-        }
+        DrawSceneOrEyes(engine);
         const bool last = maxFrames > 0 && frames + 1 >= maxFrames;
         if (last && screenshotLast) engine.screenshotPending = true;
         EndFrame(engine);
         ++frames;
         if (last) break;
     }
+    CaptureLastFrame(engine);
     return frames;
 }

@@ -7,6 +7,9 @@ struct Engine;
 // BeginFrame: tick, command drain, per-frame updates, limiter, pre-passes, clear. False when
 // nothing is to be drawn on this pass of the loop (not running, no context, or not yet due).
 bool BeginFrame(Engine& engine);
+// The pre-passes (render-to-texture views, glow and bloom), the clear and the blur background:
+// the part of BeginFrame that draws.
+void PrepareFrame(Engine& engine);
 // The scene step: the camera's view (mono only; stereo eye views are set by the loop), the
 // frustum when the view changed, then DrawScenePasses.
 void DrawScene(Engine& engine);
@@ -19,7 +22,11 @@ void DrawScenePasses(Engine& engine);
 // Post passes, overlays, fade, HUD, screenshot, swap, dirty marks, statistics, limiter.
 void EndFrame(Engine& engine);
 
-// Window events, then one frame, while `running` is set. Stops after `maxFrames` rendered
+// When the loop ended with a screenshot asked for ("save" then "stop", G then Escape): one
+// last frame of the scene as it stands, captured before shutdown. No command runs and nothing
+// is updated. Does nothing when no screenshot is pending.
+void CaptureLastFrame(Engine& engine);
+// Window events, then one frame, while `running` is set; then CaptureLastFrame. Stops after `maxFrames` rendered
 // frames when it is > 0; `screenshotLast` then saves the last of them. Returns the number of
 // frames rendered.
 int RunMainLoop(Engine& engine, int maxFrames = 0, bool screenshotLast = false);

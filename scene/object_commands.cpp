@@ -125,7 +125,13 @@ using ObjectRun = void (*)(SceneObject& object, const float* args);
 // below "texture" .. "mask", and the vertex commands near the end. The program keywords are
 // handled after the table.
 const CommandRow<ObjectRun> kObjectRows[] = {
-    {"active", [](SceneObject& o, const float* a) { o.active = Flag(a, 1); }},
+    // Switching on (and "test") marks the object changed, so the next frame refreshes its
+    // visibility even when nothing else moved since it was last tested.
+    {"active", [](SceneObject& o, const float* a) {
+         const bool on = Flag(a, 1);
+         if (on && !o.active) o.changed = true;
+         o.active = on;
+     }},
     {"update", [](SceneObject& o, const float*) { o.changed = true; }},
     {"diffuse", [](SceneObject& o, const float* a) { SetColour(o, &FaceGroup::diffuse, a); }},
     {"ambient", [](SceneObject& o, const float* a) { SetColour(o, &FaceGroup::ambient, a); }},
@@ -147,7 +153,10 @@ const CommandRow<ObjectRun> kObjectRows[] = {
     {"matcolb", [](SceneObject& o, const float* a) { SetFaceColour(o, Int(a, 1), Int(a, 2), kFaceBlue, a[3]); }},
     {"matcola", [](SceneObject& o, const float* a) { SetFaceColour(o, Int(a, 1), Int(a, 2), kFaceAlpha, a[3]); }},
     {"cull", [](SceneObject& o, const float* a) { SetCulling(o, Int(a, 1)); }},
-    {"test", [](SceneObject& o, const float* a) { o.frustumTest = On(a, 1); }},
+    {"test", [](SceneObject& o, const float* a) {
+         o.frustumTest = On(a, 1);
+         o.changed = true;
+     }},
     {"mask", [](SceneObject& o, const float* a) { o.depthWrite = On(a, 1); }},
     {"transp", [](SceneObject& o, const float* a) { o.alphaTest = On(a, 1); }},
     {"tmode", [](SceneObject& o, const float* a) { SetBlendMode(o, Int(a, 1), Int(a, 2)); }},

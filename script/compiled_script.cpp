@@ -319,13 +319,19 @@ void CompiledScript::Compile(ScriptProgram& program) {
     root = CompileNode(program, program.root);
 }
 
-const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) {
-    ops.emplace_back();
-    Op& op = ops.back();
-    op.node = node;
+namespace {
+// Builds the operation of one node: the helpers every kind shares, then one small builder per
+// kind of node. Children compile through the script, so each nesting level recurses once.
+struct OpBuilder {
+    CompiledScript& script;
+    ScriptProgram& program;
+    SyntaxNode* node;
+    Op& op;
+
+    const Op* Child(SyntaxNode* child) { return script.CompileNode(program, child); }
 
     // Operand `slot` (0: a, 1: b) read in place when it is a constant or a plain variable.
-    auto operand = [&](int slot, SyntaxNode* child) -> int {
+    int Operand(int slot, SyntaxNode* child) {
         if (child->kind == kNumber) {
             (slot == 0 ? op.constA : op.constB) = child->value;
             return kFromConst;
@@ -334,142 +340,110 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
             (slot == 0 ? op.varA : op.varB) = &child->symbol->value;
             return kFromVar;
         }
-        const Op* compiled = CompileNode(program, child);
-        (slot == 0 ? op.a : op.b) = compiled;
-        bool remainder = child->kind == kMod && IsPlainVariable(child->c1) && child->c2->kind == kNumber;
+        (slot == 0 ? op.a : op.b) = Child(child);
+        const bool remainder = child->kind == kMod && IsPlainVariable(child->c1) && child->c2->kind == kNumber;
         return remainder ? kFromRemainder : kFromOp;
-    };
-    auto binary = [&](OpFunction (*select)(int, int)) {
-        int left = operand(0, node->c1);
-        int right = operand(1, node->c2);
+    }
+    void Binary(OpFunction (*select)(int, int), SyntaxNode* left, SyntaxNode* right) {
+        const int leftForm = Operand(0, left);
+        const int rightForm = Operand(1, right);
         op.divisor = TruncToInt(op.constB);
-        op.run = select(left, right);
-    };
-    auto unary = [&](OpFunction (*select)(int)) { op.run = select(operand(0, node->c1)); };
-    // Assignments and updates: target in varA (plain) or a (element), value in slot b.
-    auto target = [&]() -> bool {
+        op.run = select(leftForm, rightForm);
+    }
+    void Binary(OpFunction (*select)(int, int)) { Binary(select, node->c1, node->c2); }
+    void Unary(OpFunction (*select)(int)) { op.run = select(Operand(0, node->c1)); }
+    // Assignments and updates: the target in varA (plain) or a (element); true for an element.
+    bool Target() {
         SyntaxNode* lvalue = node->c1;
         if (IsPlainVariable(lvalue)) {
             op.varA = &lvalue->symbol->value;
             return false;
         }
-        op.a = CompileNode(program, lvalue);
+        op.a = Child(lvalue);
         return true;
-    };
-    auto update = [&](OpFunction (*select)(bool, int)) {
-        bool element = target();
-        op.run = select(element, operand(1, node->c2));
-    };
+    }
+    void Update(OpFunction (*select)(bool, int)) {
+        const bool element = Target();
+        op.run = select(element, Operand(1, node->c2));
+    }
 
-    switch (node->kind) {
-    case kSequence: {
-        if (node->runLength == 1) {
-            // A one-statement list is that statement.
-            ops.pop_back();
-            return CompileNode(program, program.runs[static_cast<std::size_t>(node->run)][0]);
-        }
-        lists.emplace_back();
-        std::vector<const Op*>& statements = lists.back();
+    void Sequence() {
+        script.lists.emplace_back();
+        std::vector<const Op*>& statements = script.lists.back();
         const std::vector<SyntaxNode*>& run = program.runs[static_cast<std::size_t>(node->run)];
         statements.reserve(static_cast<std::size_t>(node->runLength));
-        for (std::int32_t i = 0; i < node->runLength; ++i)
-            statements.push_back(CompileNode(program, run[static_cast<std::size_t>(i)]));
+        for (std::int32_t i = 0; i < node->runLength; ++i) statements.push_back(Child(run[static_cast<std::size_t>(i)]));
         op.list = statements.data();
         op.count = node->runLength;
         op.run = RunList;
-        break;
     }
-    case kEmpty: case kErrorStmt: case kPrint:
-        op.run = Nothing;
-        break;
-    case kExprStmt:
-        // A statement's value is never used: the expression alone does.
-        ops.pop_back();
-        return CompileNode(program, node->c1);
-    case kIf: {
+
+    void If() {
         SyntaxNode* test = node->c1;
         const TestedRunners* tested = InPlaceTestFor(op, test);
-        bool split = !tested && (test->kind == kAnd || test->kind == kOr) && IsTruthValue(test->c1) &&
-                     IsTruthValue(test->c2) && IsPure(test->c2);
+        const bool split = !tested && (test->kind == kAnd || test->kind == kOr) && IsTruthValue(test->c1) &&
+                           IsTruthValue(test->c2) && IsPure(test->c2);
         if (split) {
-            op.a = CompileNode(program, test->c1);
-            op.d = CompileNode(program, test->c2);
+            op.a = Child(test->c1);
+            op.d = Child(test->c2);
         } else if (!tested) {
-            op.a = CompileNode(program, test);
+            op.a = Child(test);
         }
-        op.b = CompileNode(program, node->c2);
-        if (node->c3) op.c = CompileNode(program, node->c3);
+        op.b = Child(node->c2);
+        if (node->c3) op.c = Child(node->c3);
         op.run = tested ? tested->runIf : RunIf;
         if (split) op.run = test->kind == kAnd ? RunIfBoth : RunIfEither;
-        break;
     }
-    case kWhile: {
+
+    void While() {
         const TestedRunners* tested = InPlaceTestFor(op, node->c1);
-        if (!tested) op.a = CompileNode(program, node->c1);
-        op.b = CompileNode(program, node->c2);
+        if (!tested) op.a = Child(node->c1);
+        op.b = Child(node->c2);
         op.run = tested ? tested->runWhile : RunWhile;
-        break;
     }
-    case kFor: {
+
+    void For() {
         const TestedRunners* tested = InPlaceTestFor(op, node->c2);
-        op.a = CompileNode(program, node->c1);
-        if (!tested) op.b = CompileNode(program, node->c2);
-        op.c = CompileNode(program, node->c3);
-        op.d = CompileNode(program, node->c4);
+        op.a = Child(node->c1);
+        if (!tested) op.b = Child(node->c2);
+        op.c = Child(node->c3);
+        op.d = Child(node->c4);
         op.run = tested ? tested->runFor : RunFor;
         const SyntaxNode* step = node->c3;
         if (tested && step->kind == kIncrement && IsPlainVariable(step->c1) && &step->c1->symbol->value == op.varA)
             op.run = tested->runCountedFor;
-        break;
     }
-    case kNumber:
-        op.constA = node->value;
-        op.run = Constant;
-        break;
-    case kVarRead: case kLValue:
+
+    void Variable() {
         if (IsPlainVariable(node)) {
             op.varA = &node->symbol->value;
             op.run = ReadVar;
-        } else {
-            op.symbol = node->symbol;
-            if (node->c1) op.a = CompileNode(program, node->c1);
-            op.run = ReadElement;
+            return;
         }
-        break;
-    case kAssign: {
-        bool element = target();
-        int right = operand(1, node->c2);
+        op.symbol = node->symbol;
+        if (node->c1) op.a = Child(node->c1);
+        op.run = ReadElement;
+    }
+
+    void Assign() {
+        const bool element = Target();
+        const int right = Operand(1, node->c2);
         static const OpFunction assign[2][4] = {
             {AssignVar<OpB>, AssignVar<VarB>, AssignVar<ConstB>, AssignVar<RemB>},
             {AssignElement<OpB>, AssignElement<VarB>, AssignElement<ConstB>, AssignElement<RemB>}};
         op.run = assign[element ? 1 : 0][right];
-        break;
     }
-    case kIncrement: case kDecrement: {
-        bool element = target();
+
+    void Step() {
+        const bool element = Target();
         op.constB = 1.0f;
         op.run = node->kind == kIncrement ? UpdateFor<AddF>(element, kFromConst) : UpdateFor<SubF>(element, kFromConst);
-        break;
     }
-    case kAddTo: update(UpdateFor<AddF>); break;
-    case kSubFrom: update(UpdateFor<SubF>); break;
-    case kMulBy: update(UpdateFor<MulF>); break;
-    case kDivBy: update(UpdateFor<DivF>); break;
-    case kModBy: update(UpdateFor<ModF>); break;
-    case kAdd: binary(BinaryFor<AddF>); break;
-    case kSub: binary(BinaryFor<SubF>); break;
-    case kMul: binary(BinaryFor<MulF>); break;
-    case kDiv: binary(BinaryFor<DivF>); break;
-    case kMod: binary(BinaryFor<ModF>); break;
-    case kEq: binary(BinaryFor<EqF>); break;
-    case kNe: binary(BinaryFor<NeF>); break;
-    case kGt: binary(BinaryFor<GtF>); break;
-    case kLt: binary(BinaryFor<LtF>); break;
-    case kGe: binary(BinaryFor<GeF>); break;
-    case kLe: binary(BinaryFor<LeF>); break;
-    case kAnd: case kOr: {
-        bool truthValues = IsTruthValue(node->c1) && IsTruthValue(node->c2);
-        bool lazy = IsPure(node->c2);
+
+    // "&&" and "||" evaluate both sides, except where skipping the right one cannot be seen.
+    void Logic() {
+        const bool truthValues = IsTruthValue(node->c1) && IsTruthValue(node->c2);
+        const bool lazy = IsPure(node->c2);
         using Select = OpFunction (*)(int, int);
         Select select = nullptr;
         if (node->kind == kAnd) {
@@ -479,35 +453,81 @@ const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) 
             if (lazy) select = truthValues ? LazyFor<OrLazy, BoolTruth> : LazyFor<OrLazy, TruncTruth>;
             else select = truthValues ? BinaryFor<OrBoolF> : BinaryFor<OrF>;
         }
-        binary(select);
-        break;
+        Binary(select);
     }
-    case kNegate: unary(UnaryFor<NegF>); break;
-    case kNot:
-        // "!(a == b)" is "a != b" and the other way round, NaN included.
-        if (node->c1->kind == kEq || node->c1->kind == kNe) {
-            SyntaxNode* test = node->c1;
-            int left = operand(0, test->c1);
-            int right = operand(1, test->c2);
-            op.divisor = TruncToInt(op.constB);
-            op.run = test->kind == kEq ? BinaryFor<NeF>(left, right) : BinaryFor<EqF>(left, right);
-        } else if (IsTruthValue(node->c1)) {
-            unary(UnaryFor<NotBoolF>);
-        } else {
-            unary(UnaryFor<NotF>);
+
+    // "!(a == b)" is "a != b" and the other way round, NaN included.
+    void Not() {
+        SyntaxNode* test = node->c1;
+        if (test->kind == kEq || test->kind == kNe)
+            Binary(test->kind == kEq ? BinaryFor<NeF> : BinaryFor<EqF>, test->c1, test->c2);
+        else
+            Unary(IsTruthValue(test) ? UnaryFor<NotBoolF> : UnaryFor<NotF>);
+    }
+
+    // Kinds that become one arithmetic, comparison or built-in operation; false for the others.
+    bool Arithmetic() {
+        switch (node->kind) {
+        case kAddTo: Update(UpdateFor<AddF>); return true;
+        case kSubFrom: Update(UpdateFor<SubF>); return true;
+        case kMulBy: Update(UpdateFor<MulF>); return true;
+        case kDivBy: Update(UpdateFor<DivF>); return true;
+        case kModBy: Update(UpdateFor<ModF>); return true;
+        case kAdd: Binary(BinaryFor<AddF>); return true;
+        case kSub: Binary(BinaryFor<SubF>); return true;
+        case kMul: Binary(BinaryFor<MulF>); return true;
+        case kDiv: Binary(BinaryFor<DivF>); return true;
+        case kMod: Binary(BinaryFor<ModF>); return true;
+        case kEq: Binary(BinaryFor<EqF>); return true;
+        case kNe: Binary(BinaryFor<NeF>); return true;
+        case kGt: Binary(BinaryFor<GtF>); return true;
+        case kLt: Binary(BinaryFor<LtF>); return true;
+        case kGe: Binary(BinaryFor<GeF>); return true;
+        case kLe: Binary(BinaryFor<LeF>); return true;
+        case kNegate: Unary(UnaryFor<NegF>); return true;
+        case kInt: Unary(UnaryFor<IntF>); return true;
+        case kSin: Unary(UnaryFor<SinF>); return true;
+        case kCos: Unary(UnaryFor<CosF>); return true;
+        case kTan: Unary(UnaryFor<TanF>); return true;
+        case kAsin: Unary(UnaryFor<AsinF>); return true;
+        case kAcos: Unary(UnaryFor<AcosF>); return true;
+        case kAtan: Unary(UnaryFor<AtanF>); return true;
+        case kSqrt: Unary(UnaryFor<SqrtF>); return true;
+        default: return false;
         }
+    }
+};
+}
+
+const Op* CompiledScript::CompileNode(ScriptProgram& program, SyntaxNode* node) {
+    // A one-statement list is that statement, and a statement's value is never used: both
+    // compile to their only child.
+    if (node->kind == kSequence && node->runLength == 1)
+        return CompileNode(program, program.runs[static_cast<std::size_t>(node->run)][0]);
+    if (node->kind == kExprStmt) return CompileNode(program, node->c1);
+
+    ops.emplace_back();
+    Op& op = ops.back();
+    op.node = node;
+    OpBuilder build{*this, program, node, op};
+    switch (node->kind) {
+    case kSequence: build.Sequence(); break;
+    case kEmpty: case kErrorStmt: case kPrint: op.run = Nothing; break;
+    case kIf: build.If(); break;
+    case kWhile: build.While(); break;
+    case kFor: build.For(); break;
+    case kNumber:
+        op.constA = node->value;
+        op.run = Constant;
         break;
-    case kInt: unary(UnaryFor<IntF>); break;
-    case kSin: unary(UnaryFor<SinF>); break;
-    case kCos: unary(UnaryFor<CosF>); break;
-    case kTan: unary(UnaryFor<TanF>); break;
-    case kAsin: unary(UnaryFor<AsinF>); break;
-    case kAcos: unary(UnaryFor<AcosF>); break;
-    case kAtan: unary(UnaryFor<AtanF>); break;
-    case kSqrt: unary(UnaryFor<SqrtF>); break;
+    case kVarRead: case kLValue: build.Variable(); break;
+    case kAssign: build.Assign(); break;
+    case kIncrement: case kDecrement: build.Step(); break;
+    case kAnd: case kOr: build.Logic(); break;
+    case kNot: build.Not(); break;
     default:
-        // Scene and lifecycle statements, sleep, random, time, calls, exit.
-        op.run = Walk;
+        // Scene and lifecycle statements, sleep, random, time, calls, exit stay with the walker.
+        if (!build.Arithmetic()) op.run = Walk;
         break;
     }
     return &op;

@@ -27,12 +27,15 @@ constexpr int kCommandClasses[] = {
 static_assert(sizeof kCommandClasses / sizeof kCommandClasses[0] == kStatus - kObjectCmd + 1,
               "one class per statement kind");
 
-// "random(lo, hi)" includes hi; a range with hi below lo gives lo.
+// "random(lo, hi)" is lo + r % (hi - lo + 1) with the C remainder, so it includes hi, and with hi
+// below lo the remainder by a negative modulus still lies in 0..|modulus|-1 (random(10, 3) gives
+// 10..15). Computed in 64 bits; a modulus of 0 (hi = lo - 1) gives lo instead of a trap.
 float RandomBetween(float low, float high) {
-    std::int64_t lo = TruncToInt(low), hi = TruncToInt(high);
-    std::int64_t r = NextRandom();
-    if (hi < lo) return static_cast<float>(lo);
-    return static_cast<float>(lo + r % (hi - lo + 1));
+    const std::int64_t lo = TruncToInt(low), hi = TruncToInt(high);
+    const std::int64_t r = NextRandom();
+    const std::int64_t modulus = hi - lo + 1;
+    if (modulus == 0) return static_cast<float>(lo);
+    return static_cast<float>(lo + r % modulus);
 }
 
 // Negative and NaN durations do not sleep: a deadline already past must not hang the script.

@@ -1,5 +1,7 @@
 #include "script/syntax_tree.h"
 
+#include "platform/debug_channel.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@ constexpr std::int64_t kMaxTotalElements = 4 * kMaxArrayElements;
 constexpr off_t kMaxScriptBytes = off_t(1) << 30;
 
 // The debugger channel takes at most 1024 bytes: text, newline and terminator.
-constexpr int kDebugMessageBytes = 1024;
 
 std::uint64_t SymbolKey(std::int32_t nameId, const Symbol* owner) {
     std::uint32_t ownerKey = owner ? static_cast<std::uint32_t>(owner->index) + 1u : 0u;
@@ -37,15 +38,6 @@ SyntaxNode* NewNode(ParseState& state, std::int32_t kind, int depth) {
     return node;
 }
 
-// Writes one line to the debugger output channel, which is standard error here.
-// Longer text is cut so that text, newline and terminator fit the channel's 1024 bytes.
-void WriteDebugMessage(const char* text) {
-    std::string message = std::string("Korvane 2.11") + " - " + text;
-    if (message.size() > kDebugMessageBytes - 2) message.resize(kDebugMessageBytes - 2);
-    message += '\n';
-    std::fputs(message.c_str(), stderr);
-    std::fflush(stderr);
-}
 }
 
 Symbol* ScriptProgram::LookupSymbol(const std::string& name, const Symbol* owner) const {

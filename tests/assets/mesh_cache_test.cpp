@@ -150,7 +150,7 @@ TEST(MeshCache, VersionOneIsUpgradedInPlace) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(ReadMeshCache(read, path));
     const std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("*** warning " + path + " will be updated ***\n"), std::string::npos);
+    EXPECT_NE(messages.find("Korvane 2.11 - *** warning " + path + " will be updated ***\n"), std::string::npos);
     ExpectSameMesh(object, read);   // normals recomputed from the same mesh
     const std::uintmax_t vertices = 4 + 3, triangles = 2 + 2 + 1;
     EXPECT_EQ(std::filesystem::file_size(path), oldSize + 12 * (vertices + triangles));

@@ -22,6 +22,7 @@
 #include "lighting/stencil_shadow.h"
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
+#include "support/test_meshes.h"
 #include "support/script_poster.h"
 
 namespace {
@@ -36,13 +37,8 @@ int Ask(Engine& engine, int classCode, const char* name, std::vector<float> args
 
 std::vector<std::uint8_t> SquareCache(Engine& engine) {
     SceneObject object(engine);
-    object.meshGroups.resize(1);
-    MeshGroup& group = object.meshGroups[0];
-    group.vertexCount = 4;
-    group.vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
-    group.normals.assign(12, 0.0f);
-    group.texCoordCount = 4;
-    group.texCoords.assign(8, 0.0f);
+    object.meshGroups.push_back(SquareGroup());
+    object.meshGroupCount = 1;
     return EncodeMeshCache(object);
 }
 }

@@ -6,12 +6,15 @@
 #include <memory>
 
 #include "core/engine.h"
-#include "core/picking.h"
+#include "core/frame.h"
 #include "core/input.h"
+#include "core/picking.h"
+#include "core/windowed_engine.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 namespace {
 constexpr int kKeyC = 67, kKeyUp = 38;
@@ -19,7 +22,6 @@ constexpr int kKeyC = 67, kKeyUp = 38;
 // A 2 x 2 x 2 cube object (one mesh group) centred at engine position (x, y, z), active and
 // shown, with its group marked visible by the view test.
 SceneObject& AddCube(Engine& engine, int slot, float x, float y, float z) {
-    auto object = std::make_unique<SceneObject>(engine);
     MeshGroup group;
     for (int i = 0; i < 8; ++i) {
         group.vertices.push_back(i & 1 ? 1.0f : -1.0f);
@@ -28,16 +30,9 @@ SceneObject& AddCube(Engine& engine, int slot, float x, float y, float z) {
     }
     group.vertexCount = 8;
     group.visible = 1;
-    object->meshGroups.push_back(std::move(group));
-    object->meshGroupCount = 1;
-    ComputeBounds(*object);
-    object->position[0] = x, object->position[1] = y, object->position[2] = z;
-    object->RebuildMatrix();
-    object->active = true;
-    object->visible = 1;
-    SceneObject& added = *object;
-    engine.objects.Put(slot, std::move(object));
-    return added;
+    SceneObject& cube = PutObject(engine, slot, std::move(group), x, y, z);
+    cube.visible = 1;
+    return cube;
 }
 
 // The picture the pick reads: a 64 x 64 window, a 60 degree camera at the origin looking down
@@ -211,4 +206,43 @@ TEST(TurnObject, AddsToTheRotationAndRebuildsTheMatrix) {
     TurnObject(engine, 0, 0, 0);
     EXPECT_FALSE(cube.changed);
     for (int slot : {1, -1, 999, 100000}) TurnObject(engine, slot, 5, 5);
+}
+
+// An object made ready while switched off, then left alone while nothing moves, is drawn and
+// pickable in the frame after "active" switches it on; the same holds when "test" switches the
+// view test off for an object the last test had found outside the view.
+TEST(PickingAfterSwitching, AnObjectSwitchedOnAfterStillFramesIsDrawnAndPicked) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    MeshGroup square = SquareGroup(-4, 4);
+    for (float& c : square.faceGroups[0].diffuse) c = 1;
+    SceneObject& object = PutObject(engine, 5, std::move(square), 0, 0, -10);
+    object.active = false;
+    for (int frame = 0; frame < 30; ++frame) ASSERT_TRUE(run.Frame());
+    std::uint8_t before[4];
+    ReadPixel(600, 400, before);
+    EXPECT_EQ(before[0], 0) << "nothing is drawn while the object is off";
+
+    EXPECT_EQ(RunCommand(engine, kClassObject, "active", {5, 1}), 0);
+    ASSERT_TRUE(BeginFrame(engine));
+    DrawScene(engine);
+    std::uint8_t after[4];
+    ReadPixel(600, 400, after);
+    EndFrame(engine);
+    EXPECT_GT(after[0], 200) << "the object is drawn in the next frame";
+    int selected = -9;
+    RunCommand(engine, kClassStatus, "selection", {}, &selected);
+    EXPECT_EQ(selected, 5);
+
+    // Behind the camera the view test hides it; switching the test off shows it at once.
+    object.position[2] = 10;
+    object.RebuildMatrix();
+    object.changed = true;
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(object.visible, 0);
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(RunCommand(engine, kClassObject, "test", {5, 0}), 0);
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(object.visible, 1);
 }

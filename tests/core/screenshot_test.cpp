@@ -9,7 +9,10 @@
 
 #include "core/engine.h"
 #include "core/input.h"
+#include "core/frame.h"
 #include "core/windowed_engine.h"
+#include "script/command_ring.h"
+#include "support/manual_clock.h"
 #include "support/script_poster.h"
 
 namespace {
@@ -32,6 +35,85 @@ void ExpectColour(const RGBQUAD& c, int r, int g, int b) {
     EXPECT_EQ(c.rgbGreen, g);
     EXPECT_EQ(c.rgbBlue, b);
 }
+
+struct Command {
+    const char* name;
+    std::vector<float> args;
+};
+
+// Posts `commands` in order as the script thread does (without waiting) and returns once they
+// are all in the ring; nothing has run yet.
+void PostAll(const std::vector<Command>& commands) {
+    ScriptPoster poster;
+    poster.Begin([&] {
+        for (const Command& c : commands)
+            Post(MakeCommand(kClassScene, c.name, c.args.data(), int(c.args.size())), false);
+    });
+    poster.Join();
+}
+
+void ExpectImageSize(const std::string& path, unsigned width, unsigned height) {
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+    ASSERT_NE(image, nullptr) << path;
+    EXPECT_EQ(FreeImage_GetWidth(image), width);
+    EXPECT_EQ(FreeImage_GetHeight(image), height);
+    FreeImage_Unload(image);
+}
+}
+
+// A "save" ends the drain it runs in: the frame drawn next is exactly the scene at the "save",
+// and the commands after it wait for the next frame, so each save gets its own file.
+TEST(ScreenshotGl, EachSaveCapturesTheSceneAsItWasAtTheSave) {
+    ManualClock clock;
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    PostAll({{"color", {1, 0, 0}}, {"save", {}}, {"color", {0, 1, 0}}, {"save", {}}, {"color", {0, 0, 1}}});
+    for (int frame = 0; frame < 4; ++frame) {
+        clock.Advance(10);
+        ASSERT_TRUE(run.Frame());
+    }
+    ExpectColour(PixelOf(run.dataDir + "screen1.png", 600, 400), 255, 0, 0);
+    ExpectColour(PixelOf(run.dataDir + "screen2.png", 600, 400), 0, 255, 0);
+    EXPECT_FALSE(std::filesystem::exists(run.dataDir + "screen3.png"));
+    const float* clear = run.engine->clearColor;
+    EXPECT_EQ(clear[2], 1.0f) << "the commands after the last save ran in the next frame";
+}
+
+// The loop ends with a capture pending: one last frame is drawn and saved before shutdown.
+TEST(ScreenshotGl, SaveThenStopAndKeyGThenEscapeStillWriteTheFile) {
+    {
+        WindowedEngine run;
+        ASSERT_TRUE(run.Start());
+        PostAll({{"color", {1, 1, 0}}, {"save", {}}, {"stop", {}}});
+        RunMainLoop(*run.engine);
+        EXPECT_FALSE(run.engine->running);
+        ExpectColour(PixelOf(run.dataDir + "screen1.png", 10, 10), 255, 255, 0);
+    }
+    {
+        WindowedEngine run;
+        ASSERT_TRUE(run.Start());
+        RunCommand(*run.engine, kClassScene, "color", {0, 1, 1});
+        OnKey(*run.engine, 71, true);   // G
+        OnKey(*run.engine, 27, true);   // Escape, in the same batch of window events
+        EXPECT_FALSE(run.engine->running);
+        EXPECT_EQ(RunMainLoop(*run.engine), 0);
+        ExpectColour(PixelOf(run.dataDir + "screen1.png", 10, 10), 0, 255, 255);
+        EXPECT_FALSE(run.engine->screenshotPending);
+    }
+}
+
+TEST(ScreenshotGl, TheImageHasTheViewportsSize) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    RunCommand(engine, kClassScene, "size", {640, 480});
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    ExpectImageSize(run.dataDir + "screen1.png", 640, 480);
+    RunCommand(engine, kClassScene, "size", {-1, -1});
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    ExpectImageSize(run.dataDir + "screen2.png", 1200, 800);
 }
 
 TEST(Screenshot, TakesTheSmallestFreeNumber) {

@@ -23,6 +23,7 @@
 #include "scene/mesh_preparation.h"
 #include "scene/object_render.h"
 #include "scene/scene_object.h"
+#include "support/test_meshes.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
 
@@ -113,27 +114,9 @@ protected:
 
     // A 2 x 2 square at depth 5 in front of the camera, drawn unlit in white.
     SceneObject& AddSquare() {
-        auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
-        object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
-        FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        face.indices = {0, 1, 2, 0, 2, 3};
-        for (float& c : face.diffuse) c = 1;
-        ComputeBounds(*object);
-        object->position[2] = -5;
-        object->RebuildMatrix();
-        object->active = true;
-        SceneObject& added = *object;
-        engine->objects.Put(0, std::move(object));
-        return added;
+        MeshGroup group = SquareGroup(-1, 1);
+        for (float& c : group.faceGroups[0].diffuse) c = 1;
+        return PutObject(*engine, 0, std::move(group), 0, 0, -5);
     }
 
     void AddLight(float x, float y, float z) {

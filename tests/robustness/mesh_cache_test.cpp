@@ -6,6 +6,7 @@
 
 #include "robustness/bad_models.h"
 #include "scene/mesh_preparation.h"
+#include "support/test_meshes.h"
 
 namespace {
 // Offsets into the cache of Square(), known from the layout: signature (1 + 34 bytes), versions,
@@ -24,17 +25,8 @@ constexpr std::size_t kLightmapFlag = kFirstIndex + 12 + 24;
 
 std::vector<std::uint8_t> Square() {
     SceneObject object;
-    object.meshGroups.resize(1);
-    MeshGroup& group = object.meshGroups[0];
-    SetMeshGroupName(group, "square", 6);
-    group.vertexCount = 4;
-    group.vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
-    group.texCoordCount = 4;
-    group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-    group.faceGroups.resize(1);
-    group.faceGroups[0].faceCount = 2;
-    group.faceGroups[0].indices = {0, 1, 2, 0, 2, 3};
-    group.faceGroupCount = 1;
+    object.meshGroups.push_back(SquareGroup());
+    SetMeshGroupName(object.meshGroups[0], "square", 6);
     object.meshGroupCount = 1;
     ComputeNormals(object);
     return EncodeMeshCache(object);

@@ -21,6 +21,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/test_meshes.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
 
@@ -93,31 +94,10 @@ protected:
     // A square of half-size `half` in its own z = 0 plane, facing +z (counter-clockwise seen
     // from the camera unless `clockwise`), placed at depth z with one face group in `colour`.
     SceneObject& AddSquare(int slot, float z, Colour colour, float half = 1.0f, bool clockwise = false) {
-        auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
-        object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-half, -half, 0, half, -half, 0, half, half, 0, -half, half, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
+        MeshGroup group = SquareGroup(-half, half, clockwise);
         FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        if (clockwise)
-            face.indices = {0, 2, 1, 0, 3, 2};
-        else
-            face.indices = {0, 1, 2, 0, 2, 3};
-        face.faceNormals = {0, 0, 1, 0, 0, 1};
         for (int i = 0; i < 4; ++i) face.diffuse[i] = face.ambient[i] = colour[i];
-        ComputeBounds(*object);
-        object->position[2] = z;
-        object->RebuildMatrix();
-        object->active = true;
-        SceneObject& added = *object;
-        engine->objects.Put(slot, std::move(object));
-        return added;
+        return PutObject(*engine, slot, std::move(group), 0, 0, z);
     }
 
     // A 4 x 4 image of one colour in texture-table entry `index`.

@@ -164,7 +164,7 @@ TEST(Interpreter, RandomNumbers) {
         "  u = rnd; if (u < lo) lo = u; if (u > hi) hi = u; if (u < 0 || u > 1) bad = 1;\n"
         "}\n"
         "n3 = c[3]; n4 = c[4]; n5 = c[5];\n"
-        "d = random(5, 4); e = random(5, 2); f = random(-3, -3); g = random(2.9, 3.9);\n");
+        "d = random(5, 4); e = random(5, 3); f = random(-3, -3); g = random(2.9, 3.9);\n");
     EXPECT_EQ(ValueOf(*program, "bad"), 0.0f);
     EXPECT_GT(ValueOf(*program, "n3"), 0.0f);
     EXPECT_GT(ValueOf(*program, "n4"), 0.0f);
@@ -177,6 +177,23 @@ TEST(Interpreter, RandomNumbers) {
     EXPECT_EQ(ValueOf(*program, "f"), -3.0f);
     float g = ValueOf(*program, "g");
     EXPECT_TRUE(g == 2.0f || g == 3.0f);
+}
+
+// With hi below lo the modulus hi - lo + 1 is negative and the C remainder keeps the sign of the
+// draw: random(10, 3) covers 10..15, every value of it and nothing else.
+TEST(Interpreter, RandomWithHiBelowLoFollowsTheRemainderOfANegativeModulus) {
+    SeedRandom(7);
+    std::unique_ptr<ScriptProgram> program = RunScript(
+        "array c[20]; bad = 0;\n"
+        "for (i = 0; i < 1000; i++) { r = random(10, 3); if (r < 10 || r > 15) bad = 1; else c[r] = c[r] + 1; }\n"
+        "n10 = c[10]; n11 = c[11]; n12 = c[12]; n13 = c[13]; n14 = c[14]; n15 = c[15];\n");
+    EXPECT_EQ(ValueOf(*program, "bad"), 0.0f);
+    float total = 0;
+    for (const char* name : {"n10", "n11", "n12", "n13", "n14", "n15"}) {
+        EXPECT_GT(ValueOf(*program, name), 0.0f) << name;
+        total += ValueOf(*program, name);
+    }
+    EXPECT_EQ(total, 1000.0f);
 }
 
 TEST(Interpreter, NegativeAndNaNSleepsReturn) {
