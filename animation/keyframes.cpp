@@ -30,7 +30,8 @@ using KeyVector = float (Keyframe::*)[3];
 
 // The first key's tangent is its own value and so is the last key's; the keys between take the
 // difference of their neighbours scaled by the tension, except the key before the last, which
-// keeps the tangent it has (zero as appended). Paths rely on this shape as it is.
+// keeps the tangent it has (zero as appended). Existing paths were shaped against exactly
+// this, odd ends included, so it stays.
 void SetTangents(std::vector<Keyframe>& keys, KeyVector value, KeyVector tangent, float tension) {
     const std::size_t count = keys.size();
     std::copy(keys.front().*value, keys.front().*value + 3, keys.front().*tangent);
@@ -45,7 +46,7 @@ void Framer::Start() {
     if (keyCount < 2) return;
     if (!prepared) {
         // The closing key repeats the last pose one frame later, so the last user key is reached
-        // exactly. With the table full there is no room for it and the path ends one frame early.
+        // exactly. With the key list full there is no room for it and the path ends one frame early.
         const Keyframe last = keys.back();
         AppendKey(1, last.position, last.rotation);
     }
