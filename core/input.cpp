@@ -94,6 +94,9 @@ void HandleKey(Engine& engine, int k) {
         engine.showInfo = engine.showInfo ? 0 : 1;
     } else if (k == engine.keyS) {
         engine.stereo = engine.stereo ? 0 : 1;
+        // The last eye left its half viewport and view behind; re-read them before anything
+        // (a pick) unprojects with them.
+        engine.InvalidateView();
     } else if (k == engine.key1) {
         engine.eyeAngle -= 0.01f;
     } else if (k == engine.key2) {

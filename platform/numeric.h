@@ -15,6 +15,14 @@ inline std::int32_t TruncToInt(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// The low 16 bits of `value` as a signed 16-bit number, the way a 16-bit field keeps a count
+// that ran past 32,767 (32,768 reads -32,768). Computed on the bits, so no conversion of an
+// out-of-range value is involved.
+inline std::int16_t WrapToInt16(std::int64_t value) {
+    const std::int32_t low = static_cast<std::int32_t>(static_cast<std::uint64_t>(value) & 0xFFFFu);
+    return static_cast<std::int16_t>(low >= 0x8000 ? low - 0x10000 : low);
+}
+
 // Texture-table indexes a script or a file may hand us: 0 means "none", 1..254 are entries.
 constexpr int kTextureSlots = 255;
 inline bool IsTextureIndex(int index) { return index >= 0 && index < kTextureSlots; }

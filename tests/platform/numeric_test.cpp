@@ -19,6 +19,19 @@ TEST(TruncToInt, TowardZeroAndIntMinOutsideTheRange) {
     }
 }
 
+TEST(WrapToInt16, KeepsTheLowSixteenBitsAsASignedNumber) {
+    struct Case { std::int64_t value; std::int16_t expected; };
+    const Case cases[] = {
+        {0, 0}, {32767, 32767}, {32768, -32768}, {65535, -1}, {65536, 0}, {65537, 1},
+        {-1, -1}, {-32768, -32768}, {-32769, 32767}, {INT32_MIN, 0}, {INT32_MAX, -1},
+        {std::int64_t(INT32_MIN) - 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(WrapToInt16(c.value), c.expected);
+    }
+}
+
 TEST(TextureIndex, OnlyTheTableRange) {
     EXPECT_TRUE(IsTextureIndex(0));
     EXPECT_TRUE(IsTextureIndex(254));
