@@ -15,7 +15,6 @@
 #include "core/engine.h"
 #include "hud/font_descriptor.h"
 #include "hud/text_layout.h"
-#include "platform/numeric.h"
 
 namespace {
 // The font image and its descriptor share this base name in the data directory.
@@ -76,6 +75,8 @@ void LoadFont(Engine& engine) {
 }
 
 // Text pass: one textured quad per glyph under the caller's projection, added onto the frame.
+// The quads lie in the plane of the translation: a label drawn "at" a point of the scene must not
+// be pushed to twice the point's depth by giving its vertices that depth again.
 // Expects blending enabled by the caller and 2D texturing on; leaves the font texture bound, the
 // colour set and the blend function at source alpha / one.
 void DrawText(Engine& engine, float x, float y, float z, float sx, float sy, const char* text, float r, float g,
@@ -90,20 +91,19 @@ void DrawText(Engine& engine, float x, float y, float z, float sx, float sy, con
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glTranslatef(x, y, z);
     glScalef(sx, sy, 1.0f);
-    const GLint depth = TruncToInt(z);
     const float texR = font.texR, texQ = font.texQ;
     glBegin(GL_QUADS);
     const int quads = LayoutText(font, text, [&](std::int64_t left, const PlacedGlyph& glyph) {
         const GLint x0 = ClampToGl(left), x1 = ClampToGl(left + glyph.width);
         const GLint y0 = glyph.yoffset, y1 = glyph.yoffset + glyph.height;
         glTexCoord4f(glyph.sLeft, glyph.tTop, texR, texQ);
-        glVertex3i(x0, y0, depth);
+        glVertex2i(x0, y0);
         glTexCoord4f(glyph.sRight, glyph.tTop, texR, texQ);
-        glVertex3i(x1, y0, depth);
+        glVertex2i(x1, y0);
         glTexCoord4f(glyph.sRight, glyph.tBottom, texR, texQ);
-        glVertex3i(x1, y1, depth);
+        glVertex2i(x1, y1);
         glTexCoord4f(glyph.sLeft, glyph.tBottom, texR, texQ);
-        glVertex3i(x0, y1, depth);
+        glVertex2i(x0, y1);
     });
     glEnd();
     glPopMatrix();
