@@ -28,6 +28,23 @@ struct BlendFunctionScope {
 constexpr float kLabelScale = 0.01f;
 constexpr float kKeyLabelScale = 0.2f;
 
+// Wire box: the eight corners as stored, in the current colour, as lines without texturing,
+// depth test or culling; turns all three back on.
+void DrawWireBox(const float corners[8][3]) {
+    static const int kStrips[5][5] = {{0, 1, 2, 3, 0}, {4, 5, 1, 0, 4}, {1, 5, 6, 2, 1}, {4, 0, 3, 7, 4}, {5, 4, 7, 6, 5}};
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    for (const auto& strip : kStrips) {
+        glBegin(GL_LINE_STRIP);
+        for (int corner : strip) glVertex3fv(corners[corner]);
+        glEnd();
+    }
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
 // Mode 1: per mesh its box in dark green with its number at corner 0, then the object's box in
 // yellow. Boxes are in world space.
 void DrawBoxes(Engine& engine, const SceneObject& object) {
@@ -131,22 +148,6 @@ void DrawOverlayMode(Engine& engine, int mode) {
             if (const Framer* framer = engine.framers.At(slot)) DrawFramerPath(engine, *framer);
     }
 }
-}
-
-// Wire box: lines only, without texturing, depth test or culling; turns all three back on.
-void DrawWireBox(const float corners[8][3]) {
-    static const int kStrips[5][5] = {{0, 1, 2, 3, 0}, {4, 5, 1, 0, 4}, {1, 5, 6, 2, 1}, {4, 0, 3, 7, 4}, {5, 4, 7, 6, 5}};
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    for (const auto& strip : kStrips) {
-        glBegin(GL_LINE_STRIP);
-        for (int corner : strip) glVertex3fv(corners[corner]);
-        glEnd();
-    }
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
 }
 
 // Debug overlay, in the scene's view after the post passes: no depth test, culling or depth

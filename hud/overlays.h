@@ -11,6 +11,3 @@ struct Engine;
 void DrawDebugOverlay(Engine& engine);
 // "triangles @fps" at the top left and, in stereo, the eye angle and offset below it.
 void DrawStatisticsHud(Engine& engine);
-
-// One of the debug overlay's wire boxes: the eight corners as stored, in the current colour.
-void DrawWireBox(const float corners[8][3]);
