@@ -16,6 +16,7 @@
 #include "effects/screen_effects.h"
 #include "effects/texture_effects.h"
 #include "effects/water.h"
+#include "hud/font.h"
 #include "lighting/csg.h"
 #include "lighting/gpu_programs.h"
 #include "lighting/lights.h"
@@ -77,11 +78,11 @@ void Engine::Cleanup() {
     for (int slot = 0; slot < kLightSlots; ++slot) ReleaseSlot(*this, lights, slot);
     objects.count = shadows.count = flares.count = csgs.count = lights.count = waters.count = 0;
     fluids.count = texgfx.count = particles.count = deforms.count = framers.count = 0;
-    fontGlyphs[0].reset();
-    fontGlyphs[1].reset();
+    FreeFontTables(*this);
     ReleaseTexture(*this, fontTexture);
     ReleaseTexture(*this, sceneCubeMap);
     fontTexture = 0;
+    fontImageLoaded = false;
     sceneCubeMap = 0;
 }
 

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/texture_table.h"
 #include "core/entity_table.h"
+#include "hud/text_layout.h"
 #include "script/entity_class.h"
 
 struct GLFWwindow;
@@ -120,9 +122,15 @@ struct Engine {
     std::int32_t triangleCount = 0;
     // Platform handles, owned by the engine.
     GLFWwindow* window = nullptr;
-    // Font and scene cube map (texture indexes, 0 none).
+    // Font: the texture index of its image (the font itself normally takes entry 0, so whether
+    // the image loaded is a flag of its own), the glyph and kerning tables of its descriptor
+    // (no glyphs: no text) and the lookups text drawing uses, built from them at load.
     std::int32_t fontTexture = 0;
-    std::unique_ptr<std::uint8_t[]> fontGlyphs[2];
+    bool fontImageLoaded = false;
+    std::vector<Glyph> fontGlyphs;
+    std::vector<KerningPair> fontKerning;
+    FontLayout fontLayout;
+    // Scene cube map (texture index, 0 none).
     std::int32_t sceneCubeMap = 0;
     // Fade.
     float fadeColor[4] = {1, 1, 1, 1};

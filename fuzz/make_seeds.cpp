@@ -1,5 +1,5 @@
 // Writes the generated part of the fuzz corpora: cache files in every version and byte order,
-// and one small picture in each format the image library can write. Real models are copied by
+// one small picture in each format the image library can write, and small font descriptors. Real models are copied by
 // scripts/fuzz itself. Usage: make_seeds <corpus folder> [folder of real 3DS files]
 #include <FreeImage.h>
 
@@ -17,6 +17,7 @@
 #include "assets/data_file.h"
 #include "scene/scene_object.h"
 #include "support/mesh_cache_builder.h"
+#include "hud/descriptor_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,25 @@ int ImageSeeds(const fs::path& out) {
     FreeImage_DeInitialise();
     return written;
 }
+
+// Small descriptors in both layouts: info, common, glyphs with a duplicate id and one above 127,
+// kerning with a duplicate pair, and an unknown block type.
+int FontSeeds(const fs::path& out) {
+    fs::create_directories(out);
+    const Glyph glyphs[] = {MakeGlyph('A', 0, 0, 10, 12, -1, 3, 11), MakeGlyph('V', 12, 0, 9, 12, 0, 3, 10),
+                            MakeGlyph('A', 24, 0, 4, 4, 2, 2, 5), MakeGlyph(200, 0, 16, 4, 4, 0, 0, 5)};
+    int written = 0;
+    for (bool v3 : {false, true}) {
+        DescriptorBytes file(v3 ? 3 : 2, v3);
+        file.Filler(1, 20).Common(256, 256).Filler(3, 9);
+        file.Glyphs({glyphs[0], glyphs[1], glyphs[2], glyphs[3]}).Kerning({{'A', 'V', -2}, {'A', 'V', 4}, {'V', 'A', 1}});
+        written += Write(out / (v3 ? "version3.fnt" : "written.fnt"), file.Bytes());
+    }
+    DescriptorBytes unknown;
+    unknown.Filler(9, 3).Glyphs({glyphs[0], glyphs[1]});
+    written += Write(out / "unknown_block.fnt", unknown.Bytes());
+    return written;
+}
 }
 
 int main(int argc, char** argv) {
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
     const fs::path corpus = argv[1];
     const int caches = CacheSeeds(corpus / "mesh_cache", argc > 2 ? argv[2] : nullptr);
     const int images = ImageSeeds(corpus / "image_reader");
-    std::printf("make_seeds: %d cache files, %d images\n", caches, images);
-    return caches > 0 && images > 0 ? 0 : 1;
+    const int fonts = FontSeeds(corpus / "font_descriptor");
+    std::printf("make_seeds: %d cache files, %d images, %d font descriptors\n", caches, images, fonts);
+    return caches > 0 && images > 0 && fonts > 0 ? 0 : 1;
 }

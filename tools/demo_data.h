@@ -5,8 +5,9 @@
 // computed from fixed seeds and integer hashes: two runs write byte-identical files. `dir` ends
 // with '/'. Each returns false, after one line on standard error, when a file cannot be written.
 
-// The HUD font, skybox faces, the reflection cube map, and the textures with their lightmaps, bump and
-// environment images (JPEG for the detailed colour images, PNG for the rest).
+// Skybox faces, the reflection cube map, and the textures with their lightmaps, bump and
+// environment images (JPEG for the detailed colour images, PNG for the rest). The HUD font is not
+// made here: tools/make_font.cpp renders it from a real font.
 bool WriteDemoImages(const std::string& dir);
 // The models: a grid and a sphere as OBJ, a walled court as 3DS, a torus as a mesh cache file.
 bool WriteDemoModels(const std::string& dir);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "assets/byte_reader.h"
-#include "assets/data_file.h"
 #include "tools/asset_kit.h"
 #include "tools/demo_data.h"
 
@@ -126,83 +124,9 @@ bool WriteMarble(const std::string& dir) {
     }
     return SaveImage(base, dir, "marble", true);
 }
-
-// The HUD font: a 5 x 7 pixel face drawn three times as large, white on black (the HUD adds it
-// onto the frame), with the binary descriptor the font loader reads: a 4-byte header, then one
-// block of type 4 holding an 18-byte record per glyph. Only what the HUD and the debug overlays
-// print is drawn.
-struct FontGlyph {
-    char id;
-    const char* rows[7];
-};
-const FontGlyph kFontGlyphs[] = {
-    {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
-    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
-    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
-    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
-    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
-    {'@', {".###.", "#...#", "#.###", "#.#.#", "#.###", "#....", ".###."}},
-    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
-    {'-', {".....", ".....", ".....", ".###.", ".....", ".....", "....."}},
-    {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
-    {'b', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "####."}},
-    {'c', {".....", ".....", ".###.", "#....", "#....", "#...#", ".###."}},
-    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
-    {'j', {"...#.", ".....", "..##.", "...#.", "...#.", "#..#.", ".##.."}},
-    {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"}},
-    {'n', {".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#"}},
-    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
-    {'p', {".....", ".....", "####.", "#...#", "####.", "#....", "#...."}},
-    {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####."}},
-    {'y', {".....", ".....", "#...#", "#...#", ".####", "....#", ".###."}},
-};
-
-bool WriteFont(const std::string& dir) {
-    constexpr int kSize = 128, kPixel = 3, kCellWidth = 16, kCellHeight = 22, kPerRow = kSize / kCellWidth;
-    Image image(kSize, kSize, 1);
-    ByteWriter glyphs;
-    int index = 0;
-    for (const FontGlyph& glyph : kFontGlyphs) {
-        const int left = (index % kPerRow) * kCellWidth, top = (index / kPerRow) * kCellHeight;
-        ++index;
-        for (int row = 0; row < 7 * kPixel; ++row)
-            for (int column = 0; column < 5 * kPixel; ++column) {
-                const bool on = glyph.rows[row / kPixel][column / kPixel] == '#';
-                image.At(left + column, kSize - 1 - (top + row)) = on ? Colour{1, 1, 1} : Colour{};
-            }
-        glyphs.U16(std::uint16_t(glyph.id));
-        glyphs.U16(std::uint16_t(left));
-        glyphs.U16(std::uint16_t(top));
-        glyphs.U16(5 * kPixel);
-        glyphs.U16(7 * kPixel);
-        glyphs.U16(0);                         // x offset
-        glyphs.U16(0);                         // y offset
-        glyphs.U16(5 * kPixel + kPixel);       // advance: one pixel of space
-        glyphs.U8(0);                          // page
-        glyphs.U8(15);                         // channels
-    }
-    ByteWriter descriptor;
-    for (std::uint8_t byte : {'B', 'M', 'F', '\x02'}) descriptor.U8(byte);
-    descriptor.U8(4);
-    descriptor.U32(std::uint32_t(4 + glyphs.bytes.size()));
-    descriptor.bytes.insert(descriptor.bytes.end(), glyphs.bytes.begin(), glyphs.bytes.end());
-    if (!SaveImage(image, dir, "font", false)) return false;
-    if (WriteFileAtomically(dir + "font.fnt", descriptor.bytes)) return true;
-    std::fprintf(stderr, "make-demo-data: %sfont.fnt: cannot write the font descriptor\n", dir.c_str());
-    return false;
-}
 }
 
 bool WriteDemoImages(const std::string& dir) {
-    return WriteFont(dir) && WriteSkybox(dir, "sky", 256) && WriteCubeMap(dir, "CUBEMAP", 128) && WriteStone(dir) &&
+    return WriteSkybox(dir, "sky", 256) && WriteCubeMap(dir, "CUBEMAP", 128) && WriteStone(dir) &&
            WriteTiles(dir) && WriteChrome(dir) && WriteMarble(dir);
 }

@@ -31,6 +31,10 @@ TEST(DemoData, GeneratorReproducesTheCommittedFiles) {
     std::set<std::string> generated = FileNames(out.path);
     std::set<std::string> committed = FileNames(DemoDataDir());
     ASSERT_EQ(committed.erase("script.txt"), 1u) << "the scene script is written by hand and committed";
+    // The HUD font is rendered from a real font by tools/make_font.cpp, whose rasteriser differs
+    // between FreeType versions: it is committed as made, with the font's licence beside it.
+    for (const char* font : {"font.png", "font.fnt", "font-LICENSE.txt"})
+        EXPECT_EQ(committed.erase(font), 1u) << font << " is missing from Data/";
     EXPECT_EQ(generated, committed);
     for (const std::string& name : generated) {
         SCOPED_TRACE(name);
