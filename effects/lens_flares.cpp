@@ -321,76 +321,104 @@ void DrawAt(Engine& engine, LensFlare& f, const float right[3], const float up[3
     if (f.lensIntensity != 0.0f) DrawLensElements(engine, f);
 }
 
-// True when this draw steps the visibility levels; moves the next step time on.
+// True when this frame steps the visibility levels; moves the next step time on.
 bool VisibilityDue(LensFlare& f, std::uint32_t now) {
     if (!TickPassed(now, f.nextVisibilityTick)) return false;
     f.nextVisibilityTick = int(now + std::uint32_t(f.visibilityInterval));
     return true;
 }
 
-// The depth is read only in a draw that steps the level: the result of any other read would go
-// unused, and each read waits for the GPU to finish the frame so far.
-void DrawFree(Engine& engine, LensFlare& f, int test, std::uint32_t now) {
+// Whether the flare is drawn at all this frame, and with which test: a view rendered into a
+// texture has no read-back, so there a fading flare is depth-tested instead (its stored mode
+// stays).
+bool Shown(const Engine& engine, const LensFlare& f, int& test) {
+    if (!f.active) return false;
+    if (f.object == -1 && f.test != 0 && !PointInFrustum(engine, f.position[0], f.position[1], f.position[2]))
+        return false;
+    test = engine.offscreenPass && f.test == 2 ? 1 : f.test;
+    return true;
+}
+
+// Steps the visibility levels of a fading flare when its interval has passed: up a step where
+// the depth buffer shows the point, down a step where it hides it. An attached flare steps all
+// its points in the frame that finds the interval elapsed. The depth is read only when a step is
+// due: any other read would go unused, and each one waits for the frame drawn so far.
+void Fade(Engine& engine, LensFlare& f, std::uint32_t now) {
+    if (f.object == -1) {
+        if (VisibilityDue(f, now)) StepVisibility(f, 0, DepthVisible(engine, f.position));
+        return;
+    }
+    const SceneObject* object = EmittingObject(engine, f.object);
+    if (!object) return;
+    ApplyTransform(engine, *object);
+    bool stepNow = false;
+    for (int k = 0; k < f.emitCount; ++k) {
+        if (!EmitPointPosition(*object, f.emitPoints[std::size_t(k)], f.emitOffsets[std::size_t(k)].data(), f.position))
+            continue;
+        if (VisibilityDue(f, now)) stepNow = true;
+        if (stepNow) StepVisibility(f, k, DepthVisible(engine, f.position));
+    }
+    glPopMatrix();
+}
+
+// The quad's alpha at point `k`: the visibility level of a fading flare, full otherwise. 0 means
+// the point is not drawn.
+float Alpha(const LensFlare& f, int test, int k) {
+    return test == 2 ? float(f.visibility[std::size_t(k)]) / 255.0f : 1.0f;
+}
+
+void DrawFree(Engine& engine, LensFlare& f, int test) {
+    const float v = Alpha(f, test, 0);
+    if (v == 0.0f) return;
     float right[3], up[3];
     BillboardAxes(f, right, up);
-    float v = 1.0f;
-    if (test == 2) {
-        if (VisibilityDue(f, now)) StepVisibility(f, 0, DepthVisible(engine, f.position));
-        v = float(f.visibility[0]) / 255.0f;
-        if (v == 0.0f) return;
-    }
     DrawAt(engine, f, right, up, v);
 }
 
-// One flare per usable emission point, in the object's space. All points step their levels in
-// the same draw, the one that finds the interval elapsed.
-void DrawAttached(Engine& engine, LensFlare& f, int test, std::uint32_t now) {
+// One flare per usable emission point, in the object's space.
+void DrawAttached(Engine& engine, LensFlare& f, int test) {
     const SceneObject* object = EmittingObject(engine, f.object);
     if (!object) return;
     ApplyTransform(engine, *object);
     float right[3], up[3];
     BillboardAxes(f, right, up);
-    bool stepNow = false;
     for (int k = 0; k < f.emitCount; ++k) {
         if (!EmitPointPosition(*object, f.emitPoints[std::size_t(k)], f.emitOffsets[std::size_t(k)].data(), f.position))
             continue;
-        float v = 1.0f;
-        if (test == 2) {
-            if (VisibilityDue(f, now)) stepNow = true;
-            if (stepNow) StepVisibility(f, k, DepthVisible(engine, f.position));
-            v = float(f.visibility[std::size_t(k)]) / 255.0f;
-            if (v == 0.0f) continue;
-        }
-        DrawAt(engine, f, right, up, v);
+        const float v = Alpha(f, test, k);
+        if (v != 0.0f) DrawAt(engine, f, right, up, v);
     }
     glPopMatrix();
-}
 }
 
 // Expects the additive pass state (depth test on, depth writes off, additive blending, clockwise
 // front faces). Leaves depth testing on and the flare's image bound.
-void DrawFlare(Engine& engine, LensFlare& flare) {
-    if (!flare.active) return;
-    if (flare.object == -1 && flare.test != 0 &&
-        !PointInFrustum(engine, flare.position[0], flare.position[1], flare.position[2]))
-        return;
-    // A view rendered into a texture has no read-back: the flare is depth-tested there instead.
-    const int test = engine.offscreenPass && flare.test == 2 ? 1 : flare.test;
-    AdvanceImage(flare, engine.frameTick);
-    // Fading runs on the system clock, so it keeps its pace when frames are paced or skipped.
-    const std::uint32_t now = TickCount();
+void DrawFlare(Engine& engine, LensFlare& f) {
+    int test = 0;
+    if (!Shown(engine, f, test)) return;
+    AdvanceImage(f, engine.frameTick);
     if (test != 1) glDisable(GL_DEPTH_TEST);
-    BindFlareImage(engine, flare);
-    if (flare.object == -1)
-        DrawFree(engine, flare, test, now);
+    BindFlareImage(engine, f);
+    if (f.object == -1)
+        DrawFree(engine, f, test);
     else
-        DrawAttached(engine, flare, test, now);
+        DrawAttached(engine, f, test);
     glEnable(GL_DEPTH_TEST);
 }
+}
 
-// Flare pass, inside the additive pass before the particles, in slot order.
+// Flare pass, inside the additive pass before the particles, in slot order. Every depth read of
+// the frame is taken before the first flare quad: flares write no depth, so the reads see the
+// same buffer either way, and a read that follows a draw must wait for that draw to finish.
+// Fading runs on the system clock, so it keeps its pace when frames are paced or skipped.
 void DrawFlares(Engine& engine) {
     if (!engine.HasContext()) return;
+    const std::uint32_t now = TickCount();
+    for (int slot = 0; slot < engine.flares.count; ++slot) {
+        LensFlare* flare = engine.flares.At(slot);
+        int test = 0;
+        if (flare && Shown(engine, *flare, test) && test == 2) Fade(engine, *flare, now);
+    }
     for (int slot = 0; slot < engine.flares.count; ++slot)
         if (LensFlare* flare = engine.flares.At(slot)) DrawFlare(engine, *flare);
 }

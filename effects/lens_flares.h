@@ -43,8 +43,6 @@ struct LensFlare {
 void InitFlare(Engine& engine, LensFlare& flare, const float* args);
 // Runs one class-5 command: 0 when handled, 1 for an unknown name.
 int FlareCommand(LensFlare& flare, const char* name, const float* args);
-// Draws one flare under the current modelview.
-void DrawFlare(Engine& engine, LensFlare& flare);
 // Every flare in slot order, inside the additive pass, before the particle systems.
 void DrawFlares(Engine& engine);
 
