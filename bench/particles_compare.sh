@@ -28,7 +28,8 @@ trap 'rm -f "$results"' EXIT
 counter() {
   local filter=$1 name=$2 line
   line=$("$bench" --benchmark_filter="^${filter}" 2>/dev/null | grep "^BM_" || true)
-  printf '%s\n' "$line" | sed -n "s/.* ${name}=\([0-9.]*\).*/\1/p" | head -n 1 | grep . || echo 0
+  # '#' as the delimiter: counter names contain '/'.
+  printf '%s\n' "$line" | sed -n "s#.* ${name}=\([0-9.]*\).*#\1#p" | head -n 1 | grep . || echo 0
 }
 
 for ((round = 1; round <= rounds; round++)); do
