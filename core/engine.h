@@ -12,7 +12,7 @@
 struct GLFWwindow;
 struct SceneObject;
 struct Shadow;
-struct Flare;
+struct LensFlare;
 struct Csg;
 struct Light;
 struct Water;
@@ -79,7 +79,7 @@ struct Engine {
     // Entity tables, in the order cleanup walks them.
     EntityTable<SceneObject, kEntitySlots> objects;
     EntityTable<Shadow, kEntitySlots> shadows;
-    EntityTable<Flare, kEntitySlots> flares;
+    EntityTable<LensFlare, kEntitySlots> flares;
     EntityTable<Csg, kEntitySlots> csgs;
     EntityTable<Light, 8> lights;
     EntityTable<Water, kEntitySlots> waters;

@@ -91,7 +91,7 @@ namespace {
 void FillEverything(Engine& e) {
     e.objects.Put(5, std::make_unique<SceneObject>());
     e.shadows.Put(1, std::make_unique<Shadow>());
-    e.flares.Put(998, std::make_unique<Flare>());
+    e.flares.Put(998, std::make_unique<LensFlare>());
     e.csgs.Put(0, std::make_unique<Csg>());
     e.lights.Put(7, std::make_unique<Light>());
     e.waters.Put(3, std::make_unique<Water>());

@@ -4,13 +4,14 @@
 
 #include "platform/leak_check.h"
 
-bool GlContext::Create(int width, int height) {
+bool GlContext::Create(int width, int height, int samples) {
     PinGlDriverForLeakChecks();
     if (!glfwInit()) return false;
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     glfwWindowHint(GLFW_DEPTH_BITS, 16);
+    glfwWindowHint(GLFW_SAMPLES, samples);
     window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
     if (!window) return false;
     glfwMakeContextCurrent(window);

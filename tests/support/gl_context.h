@@ -9,7 +9,8 @@ struct GLFWwindow;
 // back buffer. Fails the test when no context can be made; it never passes quietly.
 struct GlContext {
     GLFWwindow* window = nullptr;
-    bool Create(int width = 64, int height = 64);
+    // `samples` > 0 asks for a multisampled back buffer.
+    bool Create(int width = 64, int height = 64, int samples = 0);
     void Destroy();
     ~GlContext() { Destroy(); }
 };

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Particles and flares (bench/particles_bench.cpp), at 1200 x 800, with and without the
+# multisampled pixel format:
+#   - frames per second of about 5,000 live particles in Korvane and in Irrlicht (same count, size,
+#     colour, lifetime and texture filtering), Korvane and Irrlicht taking turns so that both see
+#     the same machine load;
+#   - milliseconds per frame of 100 free flares with and without the depth read-back test, over a
+#     skybox and 100 cubes, and the difference;
+#   - CPU time of simulation plus quad building per particle, and allocations in the timed calls.
+# Each case runs ROUNDS times in its own process; medians are printed.
+# Usage: bench/particles_compare.sh [ROUNDS] [BUILD_DIR]
+set -euo pipefail
+rounds=${1:-3}
+build=${2:-build}
+bench="$build/bench/particles_bench"
+[ -x "$bench" ] || { echo "no $bench: build the benchmarks first" >&2; exit 1; }
+
+if [ -z "${KORVANE_PARTICLES_COMPARE_INNER:-}" ]; then
+  # One X server for the whole run; -noreset keeps it from restarting between the programs.
+  KORVANE_PARTICLES_COMPARE_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$rounds" "$build"
+fi
+
+samples=(1 0)
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+# The value of counter `name` on the result line of benchmark `filter`, 0 when it did not run.
+counter() {
+  local filter=$1 name=$2 line
+  line=$("$bench" --benchmark_filter="^${filter}" 2>/dev/null | grep "^BM_" || true)
+  # '#' as the delimiter: counter names contain '/'.
+  printf '%s\n' "$line" | sed -n "s#.* ${name}=\([0-9.]*\).*#\1#p" | head -n 1 | grep . || echo 0
+}
+
+for ((round = 1; round <= rounds; round++)); do
+  for ms in "${samples[@]}"; do
+    for program in Korvane Irrlicht; do
+      echo "particles $program $ms $(counter "BM_${program}Particles/${ms}/" 'frames/s')" >> "$results"
+    done
+    for depth in 1 0; do
+      fps=$(counter "BM_KorvaneFlares/${ms}/${depth}/" 'frames/s')
+      echo "flares $depth $ms $(awk -v f="$fps" 'BEGIN {if (f > 0) printf "%.2f", 1000 / f; else print 0}')" >> "$results"
+    done
+  done
+  line=$("$bench" --benchmark_filter='^BM_ParticleSimulation/5000$' 2>/dev/null | grep "^BM_" || true)
+  echo "simulation ns $(printf '%s\n' "$line" | sed -n 's/.*per_particle=\([0-9.]*\)n.*/\1/p' | grep . || echo 0)" >> "$results"
+  echo "simulation allocations $(printf '%s\n' "$line" | sed -n 's/.*allocations=\([0-9.]*\).*/\1/p' | grep . || echo 0)" >> "$results"
+done
+
+median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+pick() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c {print $4}' "$results" | median; }
+
+printf '%-12s %12s %12s %8s\n' multisample korvane_fps irrlicht_fps ratio
+for ms in "${samples[@]}"; do
+  k=$(pick particles Korvane "$ms")
+  i=$(pick particles Irrlicht "$ms")
+  ratio=$(awk -v k="$k" -v i="$i" 'BEGIN {if (i > 0) printf "%.2f", k / i; else print "n/a"}')
+  printf '%-12s %12.2f %12.2f %8s\n' "$([ "$ms" = 1 ] && echo 4x || echo off)" "$k" "$i" "$ratio"
+done
+echo
+printf '%-12s %14s %14s %10s\n' multisample with_test_ms without_ms extra_ms
+for ms in "${samples[@]}"; do
+  with=$(pick flares 1 "$ms")
+  without=$(pick flares 0 "$ms")
+  extra=$(awk -v a="$with" -v b="$without" 'BEGIN {printf "%.2f", a - b}')
+  printf '%-12s %14.2f %14.2f %10s\n' "$([ "$ms" = 1 ] && echo 4x || echo off)" "$with" "$without" "$extra"
+done
+echo
+echo "simulation and quads: $(awk '$1 == "simulation" && $2 == "ns" {print $3}' "$results" | median) ns per particle (CPU time)," \
+     "$(awk '$1 == "simulation" && $2 == "allocations" {print $3}' "$results" | median) allocations in the timed calls"
