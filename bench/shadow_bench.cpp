@@ -2,6 +2,7 @@
 // scene node (z-pass, shadow colour (153, 0, 0, 0), updateShadowVolumes after every light move,
 // as its documentation asks): a sphere of 10,000 triangles over a lit plane, one point light,
 // a 1200 x 800 window without multisampling, the swap interval off.
+//   BM_*ShadowNone        - the same scene without the shadow, for the frame's own cost;
 //   BM_*ShadowStillLight  - the light stands still: volumes are built once;
 //   BM_*ShadowMovingLight - the light circles, one step per frame: volumes are rebuilt per frame.
 // The counter "setup_ms" is the time from the mesh to a usable shadow (neighbour search and first
@@ -173,7 +174,11 @@ void KorvaneFrame(Engine& engine) {
     }
 }
 
-void RunKorvaneShadow(benchmark::State& state, bool movingLight) {
+// The scene without any shadow, with a still light or with a moving one.
+enum class Shadows { None, StillLight, MovingLight };
+
+void RunKorvaneShadow(benchmark::State& state, Shadows mode) {
+    const bool movingLight = mode == Shadows::MovingLight;
     std::unique_ptr<Engine> engine = StartKorvane(state);
     if (!engine) return;
     const float origin[3] = {0, 0, 0};
@@ -182,6 +187,7 @@ void RunKorvaneShadow(benchmark::State& state, bool movingLight) {
     Light& light = AddKorvaneLight(*engine);
     KorvaneFrame(*engine);
 
+    if (mode == Shadows::None) engine->shadowsEnabled = 0;
     const Clock::time_point setupStart = Clock::now();
     const float args[5] = {float(sphere), float(sphere), 0, 0, 0};
     auto shadow = std::make_unique<Shadow>();
@@ -212,9 +218,11 @@ void RunKorvaneShadow(benchmark::State& state, bool movingLight) {
     ShutdownEngine(std::move(engine));
 }
 
-void BM_KorvaneShadowStillLight(benchmark::State& state) { RunKorvaneShadow(state, false); }
+void BM_KorvaneShadowNone(benchmark::State& state) { RunKorvaneShadow(state, Shadows::None); }
+BENCHMARK(BM_KorvaneShadowNone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+void BM_KorvaneShadowStillLight(benchmark::State& state) { RunKorvaneShadow(state, Shadows::StillLight); }
 BENCHMARK(BM_KorvaneShadowStillLight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-void BM_KorvaneShadowMovingLight(benchmark::State& state) { RunKorvaneShadow(state, true); }
+void BM_KorvaneShadowMovingLight(benchmark::State& state) { RunKorvaneShadow(state, Shadows::MovingLight); }
 BENCHMARK(BM_KorvaneShadowMovingLight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // Two spheres of 5,000 triangles, overlapping, in front of the camera; drawn plainly or as a
@@ -319,7 +327,8 @@ irr::scene::IMeshSceneNode* AddIrrlichtObject(irr::IrrlichtDevice* device, const
     return node;
 }
 
-void RunIrrlichtShadow(benchmark::State& state, bool movingLight) {
+void RunIrrlichtShadow(benchmark::State& state, Shadows mode) {
+    const bool movingLight = mode == Shadows::MovingLight;
     irr::IrrlichtDevice* device = StartIrrlicht(state);
     if (!device) return;
     irr::video::IVideoDriver* driver = device->getVideoDriver();
@@ -356,6 +365,7 @@ void RunIrrlichtShadow(benchmark::State& state, bool movingLight) {
     shadow->updateShadowVolumes();
     glFinish();
     const double setupMs = MillisecondsSince(setupStart);
+    if (mode == Shadows::None) shadow->setVisible(false);
 
     for (int warm = 0; warm < 5; ++warm) frame();
     for (auto _ : state)
@@ -368,9 +378,11 @@ void RunIrrlichtShadow(benchmark::State& state, bool movingLight) {
     device->drop();
 }
 
-void BM_IrrlichtShadowStillLight(benchmark::State& state) { RunIrrlichtShadow(state, false); }
+void BM_IrrlichtShadowNone(benchmark::State& state) { RunIrrlichtShadow(state, Shadows::None); }
+BENCHMARK(BM_IrrlichtShadowNone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+void BM_IrrlichtShadowStillLight(benchmark::State& state) { RunIrrlichtShadow(state, Shadows::StillLight); }
 BENCHMARK(BM_IrrlichtShadowStillLight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-void BM_IrrlichtShadowMovingLight(benchmark::State& state) { RunIrrlichtShadow(state, true); }
+void BM_IrrlichtShadowMovingLight(benchmark::State& state) { RunIrrlichtShadow(state, Shadows::MovingLight); }
 BENCHMARK(BM_IrrlichtShadowMovingLight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
 }

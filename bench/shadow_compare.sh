@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Frames per second of stencil shadows in Korvane and in Irrlicht (its shadow volume scene node,
-# OpenGL driver) on the same scene, window, camera and light (bench/shadow_bench.cpp): with the
-# light still and with the light moving every frame; with each engine's time from the mesh to a
-# usable shadow beside it. Then the cost of one CSG pair against drawing its two objects plainly.
+# OpenGL driver) on the same scene, window, camera and light (bench/shadow_bench.cpp): without
+# the shadow, with the light still and with the light moving every frame, and what the shadow adds
+# to a frame; beside them each engine's time from the mesh to a usable shadow. Then the cost of
+# one CSG pair against drawing its two objects plainly.
 # Each case runs ROUNDS times in its own process, the programs taking turns so that all see the
 # same machine load; the medians and their ratios are printed.
 # Usage: bench/shadow_compare.sh [ROUNDS] [BUILD_DIR]
@@ -34,7 +35,7 @@ run() {
 }
 
 for ((round = 1; round <= rounds; round++)); do
-  for light in StillLight MovingLight; do
+  for light in None StillLight MovingLight; do
     run "KorvaneShadow$light"
     run "IrrlichtShadow$light"
   done
@@ -46,13 +47,20 @@ median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 
 column() { awk -v c="$1" -v n="$2" '$1 == c {print $n}' "$results" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
 
-printf '%-12s %12s %12s %8s %16s %16s\n' light korvane_fps irrlicht_fps ratio korvane_setup_ms irrlicht_setup_ms
-for light in StillLight MovingLight; do
+# Per-frame cost of the shadow itself: median frame time with it less the median without it.
+cost() { awk -v with="$1" -v without="$2" 'BEGIN {if (with > 0 && without > 0) printf "%.1f", 1000 / with - 1000 / without; else print "n/a"}'; }
+
+printf '%-12s %12s %12s %8s %14s %14s %16s %16s\n' light korvane_fps irrlicht_fps ratio \
+  korvane_ms irrlicht_ms korvane_setup_ms irrlicht_setup_ms
+for light in None StillLight MovingLight; do
   k=$(column "KorvaneShadow$light" 2)
   i=$(column "IrrlichtShadow$light" 2)
-  printf '%-12s %12.2f %12.2f %8s %16.2f %16.2f\n' "$light" "$k" "$i" "$(ratio "$k" "$i")" \
-    "$(column "KorvaneShadow$light" 3)" "$(column "IrrlichtShadow$light" 3)"
+  kc=$(cost "$k" "$(column KorvaneShadowNone 2)")
+  ic=$(cost "$i" "$(column IrrlichtShadowNone 2)")
+  printf '%-12s %12.2f %12.2f %8s %14s %14s %16.2f %16.2f\n' "$light" "$k" "$i" "$(ratio "$k" "$i")" \
+    "$kc" "$ic" "$(column "KorvaneShadow$light" 3)" "$(column "IrrlichtShadow$light" 3)"
 done
+echo "(korvane_ms, irrlicht_ms: what the shadow adds to a frame, in milliseconds)"
 plain=$(column KorvaneCsgPlain 2)
 pair=$(column KorvaneCsgPair 2)
 printf '\n%-12s %12s %12s %8s\n' csg plain_fps pair_fps cost
