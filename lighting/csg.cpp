@@ -1,15 +1,198 @@
 #include "lighting/csg.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstdint>
 
+#include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
+#include "scene/object_render.h"
+#include "scene/scene_object.h"
 
 void InitCsg(Engine&, Csg& csg, const float* args) {
     csg.objectA = std::int16_t(TruncToInt(args[0]));
     csg.objectB = TruncToInt(args[1]);
 }
 
-int CsgCommand(Csg&, const char*, const float*) { return 0; }
+namespace {
+using CsgRun = void (*)(Csg& csg, const float* args);
 
-void DrawCsgPairs(Engine&) {}
+bool OperandExists(const Engine& engine, int slot) {
+    return slot >= 0 && slot < engine.objects.count && engine.ObjectAt(slot) != nullptr;
+}
+
+// Refused without stencil (shadows switched off) or while either object is missing; a refusal
+// changes nothing. On success both objects leave the normal passes.
+void Activate(Csg& csg, const float*) {
+    Engine* engine = csg.engine;
+    if (!engine || !engine->shadowsEnabled) return;
+    if (!OperandExists(*engine, csg.objectA) || !OperandExists(*engine, csg.objectB)) return;
+    engine->ObjectAt(csg.objectA)->csgOwned = true;
+    engine->ObjectAt(csg.objectB)->csgOwned = true;
+    csg.active = true;
+}
+
+// Switches the pair off: "active" must follow. The objects keep `csgOwned` as they had it.
+void Settings(Csg& csg, const float* args) {
+    csg.active = false;
+    csg.objectA = std::int16_t(TruncToInt(args[1]));
+    csg.objectB = TruncToInt(args[2]);
+    csg.intersect = args[3] != 0.0f;
+}
+
+// Matched in this order, the first keyword found in the name wins. args[0] is the slot.
+const CommandRow<CsgRun> kCsgRows[] = {
+    {"active", Activate},
+    {"settings", Settings},
+    {"opmode", [](Csg& c, const float* a) { c.intersect = a[1] != 0.0f; }},
+    {"object1", [](Csg& c, const float* a) { c.objectA = TruncToInt(a[1]); }},
+    {"object2", [](Csg& c, const float* a) { c.objectB = TruncToInt(a[1]); }},
+};
+}
+
+int CsgCommand(Csg& csg, const char* name, const float* args) {
+    const auto* row = FirstKeyword(kCsgRows, name);
+    if (!row) return 1;
+    row->run(csg, args);
+    return 0;
+}
+
+namespace {
+// The object fields a pair borrows while it draws, given back afterwards.
+struct OperandFields {
+    std::int32_t frontFace;
+    bool depthWrite;
+    bool frustumTest;
+};
+
+OperandFields Borrow(const SceneObject& object) { return {object.frontFace, object.depthWrite, object.frustumTest}; }
+
+void GiveBack(SceneObject& object, const OperandFields& fields) {
+    object.frontFace = fields.frontFace;
+    object.depthWrite = fields.depthWrite;
+    object.frustumTest = fields.frustumTest;
+}
+
+bool ArraysCover(const MeshGroup& group) {
+    const std::size_t count = std::size_t(std::max(0, group.vertexCount));
+    return group.vertices.size() >= 3 * count && group.normals.size() >= 3 * count &&
+           group.texCoords.size() >= 2 * count;
+}
+
+// A colour-less draw of the pass: only which pixels the surface covers and its depth count,
+// so each face group that the first object pass would draw goes down once, untextured,
+// whatever layers it carries. Drawn with its texture layers, a lightmapped or bumped face group
+// would count twice and the parity would never be odd. The same visibility, culling and depth
+// writes as the first object pass; leaves depth writes on.
+void DrawGeometry(Engine& engine, SceneObject& object) {
+    if (!object.active) return;
+    ApplyTransform(engine, object);
+    if (object.changed) FrustumTest(engine, object);
+    if (object.drawScaleOn) glScalef(object.drawScale[0], object.drawScale[1], object.drawScale[2]);
+    if (object.visible != 0) {
+        glDisable(GL_CULL_FACE);
+        if (object.frontFace != kNoCulling) {
+            glFrontFace(GLenum(object.frontFace));
+            glEnable(GL_CULL_FACE);
+            glPolygonMode(GL_FRONT, GL_FILL);
+            glCullFace(GL_BACK);
+        }
+        glDepthMask(object.depthWrite ? GL_TRUE : GL_FALSE);
+        for (const MeshGroup& group : object.meshGroups) {
+            if (!group.visible || !ArraysCover(group)) continue;
+            glTexCoordPointer(2, GL_FLOAT, 0, group.texCoords.data());
+            glNormalPointer(GL_FLOAT, 0, group.normals.data());
+            glVertexPointer(3, GL_FLOAT, 0, group.vertices.data());
+            for (const FaceGroup& face : group.faceGroups) {
+                if (face.transparent || face.diffuse[3] == 0.0f) continue;
+                const int faces = std::max(0, std::min<int>(face.faceCount, int(face.indices.size() / 3)));
+                glDrawElements(GLenum(object.primitive), 3 * faces, GL_UNSIGNED_SHORT, face.indices.data());
+                engine.triangleCount += faces;
+            }
+        }
+        glDepthMask(GL_TRUE);
+    }
+    glPopMatrix();
+}
+
+// The part of S's surface chosen by `winding` that lies inside O (`test` not-equal: the count
+// of O's faces in front of it is odd) or outside O (`test` equal). The stencil is not cleared:
+// counts left by the shadows and earlier pairs stay. The decrementing operation stays set
+// while S is drawn at the end, so the pixels drawn there count down once more.
+void CountingPass(Engine& engine, SceneObject& s, SceneObject& o, std::int32_t winding, GLenum test) {
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    s.depthWrite = true;
+    s.frontFace = winding;
+    DrawGeometry(engine, s);   // S's chosen surface fills the depth buffer
+
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    o.frontFace = kFrontCcw;
+    o.depthWrite = false;
+    DrawGeometry(engine, o);   // O's front faces in front of it add one
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    o.frontFace = kFrontCw;
+    DrawGeometry(engine, o);   // O's back faces in front of it take one away
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(test, 0, 1);   // the lowest bit of the count: odd is inside
+    glDisable(GL_DEPTH_TEST);
+    s.depthWrite = o.depthWrite = true;
+    Draw(engine, s, 0);
+    glDisable(GL_STENCIL_TEST);
+}
+
+// One pair: B's surface inside A (its outer side for an intersection, its inner side for a
+// cut), then A's outer surface inside B (intersection) or outside it (cut). Leaves clockwise
+// front faces culled, depth test less-or-equal and the stencil test off.
+void DrawPair(Engine& engine, const Csg& csg) {
+    SceneObject* a = engine.ObjectAt(csg.objectA);
+    SceneObject* b = engine.ObjectAt(csg.objectB);
+    if (!a || !b) return;
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glCullFace(GL_BACK);
+    const OperandFields keptA = Borrow(*a), keptB = Borrow(*b);
+    a->frustumTest = b->frustumTest = false;
+    b->active = true;
+    // Without the frustum test both always count as visible, also when nothing changed this
+    // frame: a cutter that was never drawn before would otherwise keep its first "invisible".
+    FrustumTest(engine, *a);
+    FrustumTest(engine, *b);
+
+    CountingPass(engine, *b, *a, csg.intersect ? kFrontCcw : kFrontCw, GL_NOTEQUAL);
+    // A's back surface overwrites the depth buffer; A's front faces then win against it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    DrawGeometry(engine, *a);
+    glDepthFunc(GL_LESS);
+    CountingPass(engine, *a, *b, kFrontCcw, csg.intersect ? GL_NOTEQUAL : GL_EQUAL);
+
+    GiveBack(*a, keptA);
+    GiveBack(*b, keptB);
+    b->active = false;   // B stays hidden from every other pass and from picking, for good
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glCullFace(GL_BACK);
+}
+}
+
+// CSG pass, after the shadow volumes: expects the opaque objects drawn, the client arrays on
+// and the stencil holding what the shadow pass left (it is not cleared here).
+void DrawCsgPairs(Engine& engine) {
+    if (!engine.shadowsEnabled || !engine.HasContext()) return;
+    for (int slot = 0; slot < engine.csgs.count; ++slot) {
+        const Csg* csg = engine.csgs.At(slot);
+        if (csg && csg->active) DrawPair(engine, *csg);
+    }
+}

@@ -10,20 +10,13 @@
 #include "core/engine.h"
 #include "lighting/gpu_programs.h"
 #include "lighting/lights.h"
+#include "platform/attrib_scope.h"
 #include "platform/gl_extensions.h"
 #include "scene/scene_object.h"
 
 namespace {
 // Every attribute group but multisampling: what the bump passes save and restore.
 constexpr GLbitfield kBumpPassAttribs = 0xFFFFF;
-
-// Saves attribute groups for one pass and restores them when the scope ends.
-struct AttribScope {
-    explicit AttribScope(GLbitfield groups) { glPushAttrib(groups); }
-    ~AttribScope() { glPopAttrib(); }
-    AttribScope(const AttribScope&) = delete;
-    AttribScope& operator=(const AttribScope&) = delete;
-};
 
 struct BlendFactors {
     GLenum source;
