@@ -89,6 +89,19 @@ int SampledTriangles(const MeshGroup& mesh, const FaceGroup& face) {
     return face.faceCount;
 }
 
+// A texture a face-group layer can show. Entry 0 means "none" in a layer, so when a new texture
+// lands there (no font took it) it stays as a placeholder until finishing and another is made.
+int CreateLayerTexture(Radiosity& radiosity, const std::uint8_t* pixels, int size) {
+    Engine& engine = *radiosity.engine;
+    const bool zeroFree = !engine.textures.entries[0].inUse;
+    int index = CreateTexture(engine, pixels, size, size, GL_CLAMP);
+    if (index == 0 && zeroFree && engine.textures.entries[0].inUse) {
+        radiosity.holdsEntryZero = true;
+        index = CreateTexture(engine, pixels, size, size, GL_CLAMP);
+    }
+    return index > 0 && IsTextureIndex(index) ? index : 0;
+}
+
 // --- preparation ------------------------------------------------------------------------------
 
 // One material the calculation is about to prepare.
@@ -184,7 +197,6 @@ std::vector<PlannedMaterial> PlanLightmaps(Radiosity& radiosity) {
 // sampled; any other gets a new black texture, its own texture waiting in the lightmap slot.
 // Returns the indexes of the entries to sample, in number order.
 std::vector<int> ApplyPlan(Radiosity& radiosity, std::vector<PlannedMaterial>& plan) {
-    Engine& engine = *radiosity.engine;
     const int size = radiosity.lightmapSize;
     std::vector<int> run;
     for (PlannedMaterial& m : plan) {
@@ -196,8 +208,8 @@ std::vector<int> ApplyPlan(Radiosity& radiosity, std::vector<PlannedMaterial>& p
                 std::swap(face.baseTexture, face.lightmapTexture);
             } else {
                 // The new image is all zeros: the black surface texture.
-                surface = CreateTexture(engine, m.image.data.get(), size, size, GL_CLAMP);
-                if (surface == 0 || !IsTextureIndex(surface)) {
+                surface = CreateLayerTexture(radiosity, m.image.data.get(), size);
+                if (surface == 0) {
                     WarnOnce(radiosity.warnedTable, "the texture table is full; the remaining materials keep their "
                                                     "textures");
                     continue;
@@ -300,8 +312,8 @@ void ShowLightmaps(Radiosity& radiosity, const std::vector<int>& run) {
         if (!face || entry.image.Empty()) continue;
         const bool ours = entry.surfaceTexture != 0;
         if (ours) ReleaseTexture(engine, entry.surfaceTexture);
-        const int created = CreateTexture(engine, entry.image.data.get(), entry.size, entry.size, GL_CLAMP);
-        entry.surfaceTexture = IsTextureIndex(created) ? created : 0;
+        const int created = CreateLayerTexture(radiosity, entry.image.data.get(), entry.size);
+        entry.surfaceTexture = created;
         if (entry.surfaceTexture != 0)
             face->baseTexture = std::int16_t(created);
         else if (ours)
@@ -465,9 +477,13 @@ int CreateRadiosity(Engine& engine) {
         if (engine.multisample) glDisable(GL_MULTISAMPLE);
         // A "lambert" some other part of the scene loaded stays theirs at finishing.
         const bool known = FindTexture(engine, "lambert") >= 0;
-        radiosity->maskTexture = LoadTexture(engine, "lambert", GL_REPEAT);
-        radiosity->maskLoadedHere = radiosity->maskTexture != 0 && !known;
-        if (radiosity->maskTexture != 0) radiosity->maskList = CompileMaskList();
+        LoadTexture(engine, "lambert", GL_REPEAT);
+        // Asked by name: a mask that landed in entry 0 is as good as any other.
+        const int mask = FindTexture(engine, "lambert");
+        radiosity->maskAvailable = mask >= 0;
+        radiosity->maskTexture = mask >= 0 ? mask : 0;
+        radiosity->maskLoadedHere = radiosity->maskAvailable && !known;
+        if (radiosity->maskAvailable) radiosity->maskList = CompileMaskList();
     }
     engine.radiosity = std::move(radiosity);
     return 1;
@@ -589,8 +605,11 @@ void Radiosity::Release(Engine& owner) {
         MakeContextCurrent(owner);
         if (maskLoadedHere) ReleaseTexture(owner, maskTexture);
         if (maskList != 0) glDeleteLists(maskList, 1);
+        if (holdsEntryZero && std::strcmp(owner.textures.entries[0].name, "BUF0") == 0) ReleaseTexture(owner, 0);
     }
+    holdsEntryZero = false;
     maskTexture = 0;
+    maskAvailable = false;
     maskList = 0;
     readback.Reset();
     FinishLightmaps(*this, owner);

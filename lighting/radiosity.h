@@ -57,7 +57,9 @@ struct Radiosity {
     float savedCameraRotation[3] = {0, 0, 0};
     unsigned maskList = 0;
     int maskTexture = 0;
+    bool maskAvailable = false;      // entry 0 is a usable mask too (no font took it)
     bool maskLoadedHere = false;     // another user of "lambert" keeps its entry
+    bool holdsEntryZero = false;     // a placeholder in entry 0, which no layer can show
     int lightmapSize = 256;
     int sampleSize = 64;
     ByteBuffer sampleColors;

@@ -102,7 +102,7 @@ void RenderSample(Engine& engine, const Radiosity& radiosity, const float corner
     UpdateFrustum(engine);
     DrawScenePasses(engine);
     engine.offscreenPass = 0;
-    const bool masked = radiosity.maskTexture != 0 && radiosity.maskList != 0 &&
+    const bool masked = radiosity.maskAvailable && radiosity.maskList != 0 &&
                         engine.textures.At(radiosity.maskTexture) && engine.textures.entries[radiosity.maskTexture].inUse;
     if (masked) DrawMask(engine, radiosity);
     glEnable(GL_TEXTURE_2D);
