@@ -618,3 +618,29 @@ TEST_F(RadiosityGl, MaterialsFromNumber255OnKeepTheirTextures) {
     EXPECT_NE(shown.faceGroups[253].lightmapTexture, 0);
     EXPECT_EQ(shown.faceGroups[254].lightmapTexture, 0);
 }
+
+TEST_F(RadiosityGl, AFailedWriteKeepsTheOldFileAndTheOthersAreStillWritten) {
+    FloorUnderCube();
+    SetClearColor(*engine, 1, 1, 1, 0);
+    dir.Write("floor_00_lite.png", "old lightmap");
+    dir.Write("floor.gfx", "old cache");
+    // A directory where the temporary files would go: neither can be created.
+    std::filesystem::create_directory(dir.path + "floor_00_lite.png.tmp");
+    std::filesystem::create_directory(dir.path + "floor.gfx.tmp");
+    Run(kClassNew, "cRad");
+    Radio("scrsize", {16});
+    Radio("calc");
+    testing::internal::CaptureStderr();
+    Run(kClassDelete, "cRadio");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("radiosity: cannot write " + dir.path + "floor_00_lite.png"), std::string::npos) << said;
+    EXPECT_NE(said.find("radiosity: cannot write " + dir.path + "floor.gfx"), std::string::npos) << said;
+    EXPECT_EQ(ReadAll(dir.path + "floor_00_lite.png"), Bytes("old lightmap"));
+    EXPECT_EQ(ReadAll(dir.path + "floor.gfx"), Bytes("old cache"));
+    Picture picture;
+    EXPECT_TRUE(LoadPicture(dir.path + "cube_00_lite.png", picture));
+    EXPECT_TRUE(Exists("cube.gfx"));
+    // The scene is finished all the same: the floor shows its lightmap as a layer.
+    EXPECT_NE(FaceOf(0).lightmapTexture, 0);
+    EXPECT_TRUE(DrawFrame());
+}
