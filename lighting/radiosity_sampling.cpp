@@ -35,16 +35,6 @@ void ClearSquare(int edge) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-// Reads the edge x edge square at the origin as tightly packed RGB rows: GL's default pack
-// alignment of 4 would pad rows whose length is not a multiple of 4 and write past `pixels`.
-void ReadSquare(int edge, std::uint8_t* pixels) {
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, edge, edge, GL_RGB, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-}
-
 // A view straight up or down would make the look-at's up vector parallel to the view and the
 // matrix degenerate (every floor and ceiling sample black); such views turn the up vector to
 // -z. The mask is symmetric, so the sample's average does not change.
@@ -154,6 +144,16 @@ void PaintTriangle(const int v0[2], const int v1[2], const int v2[2], int level,
     PaintTriangle(v2, m02, m12, level - 1, samples, count, next);
     PaintTriangle(m01, m12, m02, level - 1, samples, count, next);
 }
+}
+
+// GL's default pack alignment of 4 would pad rows whose length is not a multiple of 4 and
+// write past `pixels`.
+void ReadSquare(int edge, std::uint8_t* pixels) {
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, edge, edge, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 }
 
 bool SampleSizesUsable(int sampleSize, int lightmapSize, std::string& why) {

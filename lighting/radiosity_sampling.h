@@ -29,6 +29,10 @@ struct SampleTarget {
     ~SampleTarget() { End(); }
 };
 
+// Reads the edge x edge square at the origin of the bound read buffer as tightly packed RGB rows
+// (edge x edge x 3 bytes), whatever the row length; the pack alignment is left as it was.
+void ReadSquare(int edge, std::uint8_t* pixels);
+
 // Whether a calculation with these sizes can run at all: both at least 1, within GL's viewport
 // limit, and the off-screen target within its memory limit. `why` names the problem.
 bool SampleSizesUsable(int sampleSize, int lightmapSize, std::string& why);

@@ -23,6 +23,7 @@
 #include "core/engine.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
+#include "lighting/radiosity_sampling.h"
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
@@ -643,4 +644,30 @@ TEST_F(RadiosityGl, AFailedWriteKeepsTheOldFileAndTheOthersAreStillWritten) {
     // The scene is finished all the same: the floor shows its lightmap as a layer.
     EXPECT_NE(FaceOf(0).lightmapTexture, 0);
     EXPECT_TRUE(DrawFrame());
+}
+
+TEST_F(RadiosityGl, ReadBacksOfOddSizesAreTightlyPackedAndStayInTheirBuffer) {
+    // Blue everywhere but a red first column; 63 pixels make 189-byte rows.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 64);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    constexpr int kEdge = 63;
+    std::vector<std::uint8_t> pixels(kEdge * kEdge * 3 + 64, 0xAB);
+    glReadBuffer(GL_BACK);
+    ReadSquare(kEdge, pixels.data());
+    for (std::size_t i = kEdge * kEdge * 3; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0xAB) << "written past the end";
+    for (int row = 0; row < kEdge; ++row) {
+        const std::uint8_t* first = &pixels[std::size_t(row) * kEdge * 3];
+        ASSERT_EQ(first[0], 255) << "row " << row;
+        ASSERT_EQ(first[3], 0) << "row " << row;
+        ASSERT_EQ(first[5], 255) << "row " << row;
+    }
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
 }
