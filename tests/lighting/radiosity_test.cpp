@@ -671,3 +671,26 @@ TEST_F(RadiosityGl, ReadBacksOfOddSizesAreTightlyPackedAndStayInTheirBuffer) {
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4);
 }
+
+TEST_F(RadiosityGl, WithoutFramebufferObjectsOnlySizesTheWindowHoldsAreDrawn) {
+    AddMesh(0, "floor", Floor());
+    SetClearColor(*engine, 1, 1, 1, 0);
+    glExtensions.framebufferObjects = false;
+    Run(kClassNew, "cRad");
+    testing::internal::CaptureStderr();
+    Radio("calc");   // 256-texel lightmaps do not fit the 64 x 64 window
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("larger than the window (64 x 64)"), std::string::npos) << said;
+    EXPECT_TRUE(FaceOf(0).lightmapCoords.empty());
+    EXPECT_EQ(FaceOf(0).baseTexture, 0);
+
+    Radio("lmsize", {64});
+    Radio("scrsize", {32});
+    Radio("calc");   // drawn in the back buffer
+    ASSERT_NE(Prepared(0), nullptr);
+    EXPECT_EQ(LiveFloorBrightness(-9, 9), 255);
+    GLint readBuffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    EXPECT_EQ(readBuffer, GL_BACK);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
