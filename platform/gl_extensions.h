@@ -89,6 +89,7 @@ struct GlExtensions {
     KORVANE_GL_ALL_ENTRIES(KORVANE_GL_FIELD)
 #undef KORVANE_GL_FIELD
     bool multitexture = false;   // "GL_ARB_multitexture": the multitexture group is usable
+    bool framebufferObjects = false;   // "GL_ARB_framebuffer_object": off-screen targets are usable
 };
 
 extern GlExtensions glExtensions;

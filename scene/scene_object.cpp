@@ -1,6 +1,7 @@
 #include "scene/scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "assets/cube_map.h"
@@ -12,6 +13,11 @@
 #include "scene/mesh_preparation.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
+
+std::uint64_t NextObjectSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 SceneObject::SceneObject(Engine& owner) : primitive(owner.drawPrimitive), engine(&owner) {}
 

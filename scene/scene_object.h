@@ -55,6 +55,11 @@ struct MeshGroup {
     char name[9] = {};               // at most 8 characters
 };
 
+// A number no object made before in this run of the program had. Records that must outlive a
+// slot's occupant (the radiosity calculator's prepared materials) know an object by it: a new
+// object loaded into the same slot is another object.
+std::uint64_t NextObjectSerial();
+
 // A loaded mesh with its materials, transform and render switches.
 struct SceneObject {
     float drawScale[3] = {1, 1, 1};
@@ -93,6 +98,7 @@ struct SceneObject {
     bool changed = true;             // per-frame dirty mark: the frustum test reruns while set
     float bumpLevel = 0.008f;
     std::string name;                // model name, without directory or extension
+    std::uint64_t serial = NextObjectSerial();
 
     SceneObject() = default;
     explicit SceneObject(Engine& owner);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/demo_data.h"
+#include "tools/lambert_mask.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 || !std::strcmp(argv[1], "--help")) {
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     FreeImage_Initialise(FALSE);
-    const bool written = WriteDemoImages(dir) && WriteDemoModels(dir);
+    const bool written = WriteDemoImages(dir) && WriteDemoModels(dir) && WriteLambertMask(dir);
     FreeImage_DeInitialise();
     return written ? 0 : 1;
 }
