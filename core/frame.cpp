@@ -117,7 +117,7 @@ void ShadowPass(Engine& engine) {
     glShadeModel(GL_FLAT);
     DrawShadowVolumes(engine);
     DarkenShadowedArea(engine);
-    glShadeModel(GL_SMOOTH);
+    glShadeModel(GL_SMOOTH);   // left smooth for the CSG and blended passes
     glDepthMask(GL_TRUE);
     glEnable(GL_TEXTURE_2D);
 }
@@ -161,12 +161,13 @@ void AdditivePass(Engine& engine) {
     DrawFlares(engine);
     DrawParticleSystems(engine);
     glDisable(GL_ALPHA_TEST);
-    glFrontFace(GL_CCW);
+    glFrontFace(GL_CCW);                                 // left for the next frame's object passes
     glEnable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);                                  // left on: the passes after it blend
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);   // with source alpha over the frame
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
+    // Lighting and fog stay off: each object switches them on for itself.
 }
 }
 

@@ -133,7 +133,7 @@ int CountArguments(const SyntaxNode* args);
 // found and counted in the result's errorCount. Never null.
 std::unique_ptr<ScriptProgram> ParseScriptText(const std::string& text);
 
-// Reads `path` the way a text-mode read on the original platform delivered it: CR LF becomes
-// LF, a lone CR stays, and a Ctrl-Z byte ends the text. False when the file cannot be opened
+// Reads `path` as text: CR LF becomes LF, a lone CR stays (and is then a lexical error), and a
+// Ctrl-Z byte ends the text, so scripts saved with DOS line ends read as they always have. False when the file cannot be opened
 // or read (a directory, or a file over 1 GiB, counts as unreadable).
 bool ReadScriptFile(const std::string& path, std::string& text);

@@ -1,6 +1,7 @@
 #include "core/frame.h"
 
 #include <gtest/gtest.h>
+#include <FreeImage.h>
 #include <GL/gl.h>
 
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "effects/stereo.h"
 #include "platform/window.h"
 #include "script/command_ring.h"
+#include "support/frame_state.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 namespace {
 // The loop's pacing with a made-up clock: a drawn frame costs `frameCost` ms, a pass the
@@ -183,6 +186,42 @@ TEST(FrameGl, AFrameLeavesTheStateThePassesCountOn) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Two frames of a scene with a skybox, a lit object and a blended one: after the scene passes of
+// each, the state is what the passes of the rest of the frame and of the next frame count on.
+TEST(FrameGl, EveryFrameLeavesTheSameStateWithASkyboxAndObjects) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    // "first" takes texture entry 0, as the font would, so the sky's faces count as loaded.
+    for (const char* name : {"first", "sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back", "sky_front"}) {
+        FIBITMAP* image = FreeImage_Allocate(8, 8, 24);
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, image, (run.dataDir + name + ".png").c_str(), 0));
+        FreeImage_Unload(image);
+    }
+    int answer = 0;
+    RunCommand(engine, kClassLoad, "first", {}, &answer);
+    ASSERT_EQ(answer, 0);
+    RunCommand(engine, kClassNew, "cSkybox", {}, &answer);
+    ASSERT_EQ(answer, 1);
+    ASSERT_EQ(RunCommand(engine, kClassSkybox, "sky", {}), 0);
+    RunCommand(engine, kClassSkybox, "active", {1});
+    RunCommand(engine, kClassNew, "cLight", {-1}, &answer);
+    RunCommand(engine, kClassLight, "active", {float(answer), 1});
+    SceneObject& lit = PutObject(engine, 0, SquareGroup(-1, 1), 0, 0, -8);
+    lit.unlit = false;
+    SceneObject& glass = PutObject(engine, 1, SquareGroup(-2, 0), 0, 0, -6);
+    glass.hasTransparency = true;
+    glass.meshGroups[0].faceGroups[0].transparent = true;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(BeginFrame(engine));
+        DrawScene(engine);
+        ExpectStateAfterScenePasses();
+        EndFrame(engine);
+    }
+}
+
 TEST(FrameGl, StereoFrameDrawsBothHalvesAndEndsOnTheWholeWindow) {
     WindowedEngine run;
     ASSERT_TRUE(run.Start());
@@ -221,7 +260,7 @@ TEST(FrameGl, StopEndsTheLoopAndShutdownReleasesEverythingOnce) {
         Post(MakeCommand(kClassScene, "stop"), false);
         const int frames = RunMainLoop(engine, 0);
         EXPECT_EQ(engine.running, 0);
-        EXPECT_GE(frames, 0);
+        EXPECT_EQ(frames, 0) << "the first drain runs the stop, before anything is drawn";
         EXPECT_EQ(TheCommandRing().LoadClass(0), kFreeSlot);
         ShutdownEngine(std::move(run.engine));
         EXPECT_EQ(Engine::liveCount, 0);

@@ -21,6 +21,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/frame_state.h"
 #include "support/test_meshes.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
@@ -63,10 +64,10 @@ protected:
     void DrawFrame() {
         ASSERT_TRUE(BeginFrame(*engine));
         DrawScene(*engine);
-        ExpectFrameState();
+        ExpectStateAfterScenePasses();
     }
 
-    // What every pass may count on afterwards.
+    // What every object draw leaves for the next (a whole frame leaves more: see frame_state.h).
     void ExpectFrameState() {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         GLint value = 0;
