@@ -60,11 +60,16 @@ void DrawOffscreen(Engine& engine) {
     engine.offscreenPass = 0;
 }
 
-// Binds a texture about to receive a copy. The copy fills level 0 only, so a mipmapped
-// texture would go on showing its old smaller levels: minification is made linear.
-void BindDestination(GLenum target, GLuint name) {
+// A texture about to receive copies: they fill level 0 only, so a mipmapped texture would go
+// on showing its old smaller levels; its minification is made linear. Done outside the pass's
+// saved attributes, which would put back the parameters of a texture bound when they were
+// saved; the binding itself is left as it was.
+void PrepareDestination(GLenum target, GLenum bindingQuery, GLuint name) {
+    GLint bound = 0;
+    glGetIntegerv(bindingQuery, &bound);
     glBindTexture(target, name);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(target, static_cast<GLuint>(bound));
 }
 
 // The camera of one cube face: at the object, or the scene camera scaled component by
@@ -96,7 +101,7 @@ void RenderCubeFace(Engine& engine, const TextureEffect& effect, SceneObject& ob
     object.hiddenFromView = false;
     object.visible = visible;
     glEnable(GL_TEXTURE_2D);
-    BindDestination(GL_TEXTURE_CUBE_MAP_ARB, cube.glName);
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, cube.glName);
     glCopyTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + GLenum(face), 0, 0, 0, 0, 0, cube.width, cube.height);
 }
 
@@ -118,6 +123,7 @@ void RenderEnvironmentView(Engine& engine, TextureEffect& effect, SceneObject& o
         SetFilterMode(engine, savedFilter);
         return;
     }
+    PrepareDestination(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_BINDING_CUBE_MAP_ARB, entry->glName);
     MultisampleOff(engine);
     const SavedCamera saved(engine);
     engine.width = entry->width;
@@ -161,6 +167,11 @@ void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& ma
     if (!IsTextureIndex(destination)) return;
     TextureEntry& entry = engine.textures.entries[static_cast<std::size_t>(destination)];
     bool copies = destination != 0 && entry.inUse;
+    // The destination is settled before the attributes are saved: restoring them puts back the
+    // parameters of whatever texture was bound, which may be this one.
+    if (copies && (entry.width > engine.width || entry.height > engine.height))
+        copies = RecreateSquareTarget(engine, destination, false);
+    if (copies) PrepareDestination(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D, entry.glName);
     MultisampleOff(engine);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     effect.nextRenderTick = engine.frameTick + static_cast<std::uint32_t>(effect.renderInterval);
@@ -169,8 +180,6 @@ void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& ma
         engine.cameraPosition[k] = effect.position[k];
         engine.cameraRotation[k] = effect.angle[k];
     }
-    if (copies && (entry.width > engine.width || entry.height > engine.height))
-        copies = RecreateSquareTarget(engine, destination, false);
     const int width = entry.width, height = entry.height;
     engine.width = static_cast<std::int16_t>(width);
     engine.height = static_cast<std::int16_t>(height);
@@ -186,7 +195,7 @@ void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& ma
     DrawOffscreen(engine);
     if (copies) {
         glEnable(GL_TEXTURE_2D);
-        BindDestination(GL_TEXTURE_2D, entry.glName);
+        glBindTexture(GL_TEXTURE_2D, entry.glName);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     }
     glPopAttrib();
