@@ -119,8 +119,8 @@ protected:
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
         std::vector<std::uint8_t> pixels;
-        for (int i = 0; i < width * height; ++i)
-            pixels.insert(pixels.end(), {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255});
+        const std::uint8_t rgba[4] = {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255};
+        for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), rgba, rgba + 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         TextureEntry& entry = engine->textures.entries[index];
         entry.glName = name;

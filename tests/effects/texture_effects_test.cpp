@@ -139,7 +139,8 @@ TEST_F(TextureEffectUpdate, MissingObjectGroupOrMaterialDoesNothing) {
     Command("shift", {1, 1, 10});
     const std::vector<float> coords = engine->ObjectAt(0)->meshGroups[0].texCoords;
     struct Case { float object, group, material; };
-    const Case cases[] = {{0, 2, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -3}, {1, 0, 0}, {-1, 0, 0}, {5000, 0, 0}, {1e30f, 0, 0}};
+    const Case cases[] = {{0, 2, 0},  {0, -1, 0},  {0, 0, 1},    {0, 0, -3},
+                          {1, 0, 0},  {-1, 0, 0},  {5000, 0, 0}, {1e30f, 0, 0}};
     std::uint32_t at = 0;
     for (const Case& c : cases) {
         Command("defobj", {c.object, c.group, c.material});
