@@ -1,6 +1,9 @@
 // The render-to-texture views of the texture effects: the scene drawn from another viewpoint
-// into a texture at the start of the frame, before the frame's own clear, so nothing of it
-// stays on screen. Both views always use the single camera view, stereo or not.
+// into a texture at the start of the frame. Where the driver has framebuffer objects and the
+// texture can be rendered to, the views draw straight into it; otherwise they draw into the back
+// buffer, before the frame's own clear (so nothing of it stays on screen), and copy from there,
+// which costs about as much again on a software rasteriser. Both views always use the single
+// camera view, stereo or not.
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -9,6 +12,7 @@
 #include "core/engine.h"
 #include "core/frame.h"
 #include "effects/texture_effects.h"
+#include "platform/gl_extensions.h"
 #include "scene/scene_object.h"
 
 namespace {
@@ -72,6 +76,39 @@ void PrepareDestination(GLenum target, GLenum bindingQuery, GLuint name) {
     glBindTexture(target, static_cast<GLuint>(bound));
 }
 
+// Binds the effect's framebuffer with `texture` (a 2D texture or a cube face, level 0) as its
+// colour and a depth and stencil buffer of the same size, made or resized on demand. False, with
+// the window's framebuffer bound again, when the driver has no framebuffer objects or cannot
+// render into that texture (a one-channel image, say): the view then draws into the back
+// buffer and copies.
+bool BeginDirectTarget(TextureEffect& effect, GLenum target, GLuint texture, int width, int height) {
+    if (!glExtensions.framebufferObjects || texture == 0) return false;
+    const GlExtensions& gl = glExtensions;
+    if (effect.framebuffer == 0) gl.glGenFramebuffers(1, &effect.framebuffer);
+    if (effect.depthStencil == 0) gl.glGenRenderbuffers(1, &effect.depthStencil);
+    if (effect.depthWidth != width || effect.depthHeight != height) {
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, effect.depthStencil);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        effect.depthWidth = width;
+        effect.depthHeight = height;
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, effect.framebuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, effect.depthStencil);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, 0);
+    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return false;
+}
+
+// The window's framebuffer again. The texture is let go so that the framebuffer never keeps
+// alive a texture the table has since deleted.
+void EndDirectTarget(GLenum target) {
+    glExtensions.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 // The camera of one cube face: at the object, or the scene camera scaled component by
 // component by `position` (-1 mirrors it along that axis).
 void PlaceFaceCamera(Engine& engine, const TextureEffect& effect, const SceneObject& object,
@@ -84,11 +121,14 @@ void PlaceFaceCamera(Engine& engine, const TextureEffect& effect, const SceneObj
     }
 }
 
-// One cube face: clear, the face's view and frustum, the scene without the object itself, then
-// the copy into face `face` of the cube map. The object is kept out by its own flag as well
-// as by `visible`: the view change reruns the frustum test, which would show it again.
+// One cube face: clear, the face's view and frustum, the scene without the object itself,
+// drawn into face `face` of the cube map, or into the back buffer and copied. The object is
+// kept out by its own flag as well as by `visible`: the view change reruns the frustum test,
+// which would show it again.
 void RenderCubeFace(Engine& engine, const TextureEffect& effect, SceneObject& object,
-                    const SavedCamera& saved, const TextureEntry& cube, int face) {
+                    const SavedCamera& saved, const TextureEntry& cube, int face, bool direct) {
+    const GLenum faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + GLenum(face);
+    if (direct) glExtensions.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, faceTarget, cube.glName, 0);
     engine.InvalidateView();
     PlaceFaceCamera(engine, effect, object, saved, face);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -100,9 +140,10 @@ void RenderCubeFace(Engine& engine, const TextureEffect& effect, SceneObject& ob
     DrawOffscreen(engine);
     object.hiddenFromView = false;
     object.visible = visible;
+    if (direct) return;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, cube.glName);
-    glCopyTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + GLenum(face), 0, 0, 0, 0, 0, cube.width, cube.height);
+    glCopyTexSubImage2D(faceTarget, 0, 0, 0, 0, 0, cube.width, cube.height);
 }
 
 // Environment view: the scene around the object into the six faces of its cube map (or the
@@ -132,7 +173,10 @@ void RenderEnvironmentView(Engine& engine, TextureEffect& effect, SceneObject& o
     effect.nextRenderTick = engine.frameTick + static_cast<std::uint32_t>(effect.renderInterval);
     SetViewportSize(engine, 0.0f, entry->width, entry->height);
     SetProjection(engine, engine.nearClip, engine.farClip, 90.0f);
-    for (int face = 0; face < 6; ++face) RenderCubeFace(engine, effect, object, saved, *entry, face);
+    const GLenum firstFace = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB;
+    const bool direct = BeginDirectTarget(effect, firstFace, entry->glName, entry->width, entry->height);
+    for (int face = 0; face < 6; ++face) RenderCubeFace(engine, effect, object, saved, *entry, face, direct);
+    if (direct) EndDirectTarget(firstFace);
     glPopAttrib();
     saved.Restore(engine);
     SetViewportSize(engine, 0.0f, saved.width, saved.height);
@@ -159,8 +203,8 @@ int SingleViewDestination(const TextureEffect& effect, const FaceGroup& material
 }
 
 // Single view: the scene from `position`/`angle` (stored camera form) into one 2D texture.
-// Entry 0 (the font) and entries not in use are rendered to but neither rebuilt nor copied
-// into. Expects the frame not yet cleared; leaves the window's size and viewport, the camera
+// Entry 0 (the font) and entries not in use are rendered (into the back buffer) but neither
+// rebuilt nor written. Expects the frame not yet cleared; leaves the window's size and viewport, the camera
 // and every attribute as it found them, and the view marked changed.
 void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& material) {
     int destination = SingleViewDestination(effect, material);
@@ -186,6 +230,7 @@ void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& ma
     SetViewportSize(engine, 0.0f, width, height);
     if (effect.viewFov != -1) SetProjection(engine, engine.nearClip, engine.farClip, float(effect.viewFov));
     engine.InvalidateView();
+    const bool direct = copies && BeginDirectTarget(effect, GL_TEXTURE_2D, entry.glName, width, height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ApplyView(engine);
     glViewport(0, 0, width, height);
@@ -193,7 +238,9 @@ void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& ma
     // well be in this one.
     UpdateFrustum(engine);
     DrawOffscreen(engine);
-    if (copies) {
+    if (direct) {
+        EndDirectTarget(GL_TEXTURE_2D);
+    } else if (copies) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, entry.glName);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
@@ -222,4 +269,12 @@ void RenderTextureEffects(Engine& engine) {
         else
             RenderSingleView(engine, *effect, *binding.material);
     }
+}
+
+void TextureEffect::Release(Engine& owner) {
+    if (!owner.HasContext() || !glExtensions.framebufferObjects) return;
+    if (framebuffer != 0) glExtensions.glDeleteFramebuffers(1, &framebuffer);
+    if (depthStencil != 0) glExtensions.glDeleteRenderbuffers(1, &depthStencil);
+    framebuffer = depthStencil = 0;
+    depthWidth = depthHeight = 0;
 }

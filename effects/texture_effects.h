@@ -37,9 +37,14 @@ struct TextureEffect {
     int viewFov = -1;                // -1 keeps the scene's
     int renderInterval = 10;
     std::uint32_t nextRenderTick = 0;
-    // Frees the entity's GL names while the context is current; memory goes with the record.
-    // Images and render targets belong to the texture table and stay.
-    void Release(Engine&) {}
+    // The framebuffer the render pass draws into its texture with, and its depth and stencil
+    // buffer of depthWidth x depthHeight (GL names, 0 none yet).
+    std::uint32_t framebuffer = 0;
+    std::uint32_t depthStencil = 0;
+    int depthWidth = 0, depthHeight = 0;
+    // Frees the framebuffer while the context is current. Images and render targets belong to
+    // the texture table and stay.
+    void Release(Engine& engine);
 };
 
 struct SceneObject;

@@ -66,6 +66,7 @@ void ProbeExtensions(Engine& engine) {
         KORVANE_GL_PROGRAM_ENTRIES(KORVANE_GL_FETCH)
     }
     KORVANE_GL_FRAMEBUFFER_ENTRIES(KORVANE_GL_FETCH)
+    table.framebufferObjects = HasExtension(probe.extensions, "GL_ARB_framebuffer_object");
     if (engine.dot3Bump) {
         KORVANE_GL_SECONDARY_COLOR_ENTRIES(KORVANE_GL_FETCH)
     }

@@ -89,6 +89,8 @@ struct GlExtensions {
     KORVANE_GL_ALL_ENTRIES(KORVANE_GL_FIELD)
 #undef KORVANE_GL_FIELD
     bool multitexture = false;   // "GL_ARB_multitexture": the multitexture group is usable
+    // "GL_ARB_framebuffer_object": the framebuffer group may be used to render into textures.
+    bool framebufferObjects = false;
 };
 
 extern GlExtensions glExtensions;

@@ -8,6 +8,7 @@
 #include "effects/effects_gl.h"
 #include "effects/surface_fixture.h"
 #include "effects/texture_effects.h"
+#include "platform/gl_extensions.h"
 
 namespace {
 // What every view must leave as it found it.
@@ -49,6 +50,7 @@ protected:
     }
 
     GLuint Name(int index) const { return engine->textures.entries[index].glName; }
+    void CheckEnvironmentFaces();
 };
 }
 
@@ -119,6 +121,42 @@ TEST_F(TextureEffectViews, AnEmptySlotLeavesEntryZeroAndUnusedEntriesAlone) {
 // itself and stays out of its own view even though the view change reruns the frustum test.
 TEST_F(TextureEffectViews, EnvironmentViewFacesShowTheirAxisAndNeverTheObjectItself) {
     Start(128, 128);
+    CheckEnvironmentFaces();
+}
+
+// Without framebuffer objects the faces are drawn in the back buffer and copied.
+TEST_F(TextureEffectViews, EnvironmentViewCopiesFromTheBackBufferWithoutFramebufferObjects) {
+    Start(128, 128);
+    glExtensions.framebufferObjects = false;
+    CheckEnvironmentFaces();
+}
+
+// A one-channel image as the destination: drawn into directly where the driver can, copied
+// where it cannot; either way its one channel holds the view.
+TEST_F(TextureEffectViews, SingleViewFillsAOneChannelImage) {
+    Start(64, 64);
+    AddSquare(0, {0, 0, -5}, {0, 0, 0}, {255, 255, 255});
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const std::vector<std::uint8_t> black(64 * 64, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 64, 64, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, black.data());
+    TextureEntry& entry = engine->textures.entries[9];
+    entry.glName = name;
+    entry.inUse = true;
+    entry.components = 1;
+    entry.width = entry.height = 64;
+    ASSERT_EQ(NewEntity(*engine, "cTexgfx", 0), 0);
+    Effect("target", {1009});
+    Effect("reflect", {10, 0, -1});
+    Effect("active", {1});
+    Frame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Texel(GL_TEXTURE_2D, GL_TEXTURE_2D, name, 32, 32)[0], 255);   // luminance reads back as red
+    EXPECT_EQ(Texel(GL_TEXTURE_2D, GL_TEXTURE_2D, name, 1, 1)[0], 0);
+}
+
+void TextureEffectViews::CheckEnvironmentFaces() {
     SceneObject& box = AddBox(0, {0, 0, 0}, {255, 255, 255}, 2.0f);
     struct Side { std::array<float, 3> position, rotation; Rgb colour; };
     const Side sides[6] = {
