@@ -182,8 +182,9 @@ std::vector<PeerMesh> ReadDemoMeshes() {
     return meshes;
 }
 
-// Irrlicht is left-handed and looks down +z: z is mirrored, which also mirrors the winding, so
-// the same triangles face the camera.
+// Irrlicht is left-handed and looks down +z: z is mirrored. Its front faces are the clockwise
+// ones, so each triangle's corners are given in reverse order, else Irrlicht would cull the
+// faces Korvane draws and draw the ones it culls.
 irr::scene::SMesh* PeerSceneMesh(const PeerMesh& source) {
     irr::scene::SMesh* mesh = new irr::scene::SMesh();   // reference counted by Irrlicht
     const std::size_t count = source.positions.size() / 3;
@@ -195,7 +196,8 @@ irr::scene::SMesh* PeerSceneMesh(const PeerMesh& source) {
                 source.positions[3 * v], source.positions[3 * v + 1], -source.positions[3 * v + 2],
                 source.normals[3 * v], source.normals[3 * v + 1], -source.normals[3 * v + 2],
                 irr::video::SColor(255, 255, 255, 255), source.uvs[2 * v], source.uvs[2 * v + 1]));
-        for (std::uint16_t index : indices) buffer->Indices.push_back(index);
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+            for (std::size_t k : {i, i + 2, i + 1}) buffer->Indices.push_back(indices[k]);
         buffer->recalculateBoundingBox();
         mesh->addMeshBuffer(buffer);
         buffer->drop();

@@ -1,9 +1,9 @@
 // The render-to-texture views of the texture effects: the scene drawn from another viewpoint
 // into a texture at the start of the frame. Where the driver has framebuffer objects and the
 // texture can be rendered to, the views draw straight into it; otherwise they draw into the back
-// buffer, before the frame's own clear (so nothing of it stays on screen), and copy from there,
-// which costs about as much again on a software rasteriser. Both views always use the single
-// camera view, stereo or not.
+// buffer, before the frame's own clear (so nothing of it stays on screen), and copy from there
+// (slow on a software rasteriser: each copy converts every pixel). Both views always use the
+// single camera view, stereo or not.
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -47,7 +47,7 @@ struct SavedCamera {
     }
 };
 
-// Offscreen views are copied pixel for pixel; samples would only cost time.
+// Offscreen views become texture images pixel for pixel; samples would only cost time.
 void MultisampleOff(const Engine& engine) {
     if (engine.multisample) glDisable(GL_MULTISAMPLE_ARB);
 }
@@ -128,7 +128,8 @@ void PlaceFaceCamera(Engine& engine, const TextureEffect& effect, const SceneObj
 void RenderCubeFace(Engine& engine, const TextureEffect& effect, SceneObject& object,
                     const SavedCamera& saved, const TextureEntry& cube, int face, bool direct) {
     const GLenum faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + GLenum(face);
-    if (direct) glExtensions.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, faceTarget, cube.glName, 0);
+    if (direct)
+        glExtensions.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, faceTarget, cube.glName, 0);
     engine.InvalidateView();
     PlaceFaceCamera(engine, effect, object, saved, face);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -204,13 +205,13 @@ int SingleViewDestination(const TextureEffect& effect, const FaceGroup& material
 
 // Single view: the scene from `position`/`angle` (stored camera form) into one 2D texture.
 // Entry 0 (the font) and entries not in use are rendered (into the back buffer) but neither
-// rebuilt nor written. Expects the frame not yet cleared; leaves the window's size and viewport, the camera
-// and every attribute as it found them, and the view marked changed.
+// rebuilt nor written. Expects the frame not yet cleared; leaves the window's size and
+// viewport, the camera and every attribute as it found them, and the view marked changed.
 void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& material) {
     int destination = SingleViewDestination(effect, material);
     if (!IsTextureIndex(destination)) return;
     TextureEntry& entry = engine.textures.entries[static_cast<std::size_t>(destination)];
-    bool copies = destination != 0 && entry.inUse;
+    bool copies = destination != 0 && entry.inUse && entry.glName != 0;
     // The destination is settled before the attributes are saved: restoring them puts back the
     // parameters of whatever texture was bound, which may be this one.
     if (copies && (entry.width > engine.width || entry.height > engine.height))
