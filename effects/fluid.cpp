@@ -11,12 +11,6 @@
 #include "scene/scene_object.h"
 
 namespace {
-int SlotOf(const Engine& engine, const Fluid& fluid) {
-    for (int slot = 0; slot < engine.fluids.count; ++slot)
-        if (engine.fluids.At(slot) == &fluid) return slot;
-    return engine.fluids.FreeSlot();
-}
-
 // The bound group when it still holds the grid the nodes were made for; null otherwise.
 MeshGroup* BoundGroup(const Engine& engine, const Fluid& fluid) {
     if (!fluid.defined || fluid.nodes.size() < static_cast<std::size_t>(fluid.vertexCount)) return nullptr;
@@ -47,7 +41,7 @@ void Bind(Fluid& fluid, int object, int group) {
         mesh->normals[3 * v + 2] = 0.0f;
     }
     fluid.defined = true;
-    ReportGridShape("fluid", SlotOf(*fluid.engine, fluid), object, group, fluid.vertexCount);
+    ReportGridShape("fluid", SurfaceSlot(fluid.engine->fluids, fluid), object, group, fluid.vertexCount);
 }
 
 // Oscillators and the wave equation. Each node reads only the mesh heights of the previous

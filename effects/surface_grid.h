@@ -26,6 +26,15 @@ bool GroupHolds(const MeshGroup& group, int vertexCount);
 // "water 0: object 3 group 0 has 300 vertices; using a 17 x 17 grid".
 void ReportGridShape(const char* kind, int slot, int object, int group, int vertexCount);
 
+// The slot `surface` is in, for the report above; while it is being created (not yet in its
+// table) the slot it is about to take.
+template <class Table, class Surface>
+int SurfaceSlot(const Table& table, const Surface& surface) {
+    for (int slot = 0; slot < table.count; ++slot)
+        if (table.At(slot) == &surface) return slot;
+    return table.FreeSlot();
+}
+
 // Normals of the N x N grid: (R - L) x (D - U) of the full positions, with L, R the vertices
 // left and right of v and U, D the ones in the previous and next row (v itself at a border),
 // normalised unless the length is 0. The caller has checked the arrays (GroupHolds).

@@ -15,13 +15,6 @@ constexpr float kDiagonalWeight = 0.70710677f;
 
 std::int16_t Int16(float value) { return static_cast<std::int16_t>(TruncToInt(value)); }
 
-// The slot the surface is in, or the one it is about to take while it is being created.
-int SlotOf(const Engine& engine, const Water& water) {
-    for (int slot = 0; slot < engine.waters.count; ++slot)
-        if (engine.waters.At(slot) == &water) return slot;
-    return engine.waters.FreeSlot();
-}
-
 // The bound group when it still holds the grid the binding was made for; null otherwise.
 MeshGroup* BoundGroup(const Engine& engine, const Water& water) {
     if (!water.defined) return nullptr;
@@ -137,7 +130,7 @@ void BindWater(Water& water, int object, int group) {
     water.velocity.assign(static_cast<std::size_t>(water.vertexCount), 0.0f);
     water.force.assign(static_cast<std::size_t>(water.vertexCount), 0.0f);
     water.defined = true;
-    ReportGridShape("water", SlotOf(*water.engine, water), object, group, water.vertexCount);
+    ReportGridShape("water", SurfaceSlot(water.engine->waters, water), object, group, water.vertexCount);
 }
 
 void InitWater(Engine& engine, Water& water, const float* args) {

@@ -236,3 +236,17 @@ TEST_F(FluidSurface, CommandNamesMatchAsSubstringsInTableOrder) {
     RunCommand(*engine, kClassStatus, "cFluide", {0}, &status);
     EXPECT_EQ(status, 0);
 }
+
+TEST_F(FluidSurface, AGroupThatIsNoSquareGridIsReported) {
+    GridShape shape;
+    shape.vertices = 300;
+    shape.side = 17;
+    shape.triangles = 0;
+    AddGridObject(*engine, 0, shape);
+    testing::internal::CaptureStderr();
+    const int slot = NewEntity(*engine, "cFluide", 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "fluid 0: object 0 group 0 has 300 vertices; using a 17 x 17 grid\n");
+    EXPECT_EQ(engine->fluids.At(slot)->gridSize, 17);
+    EXPECT_EQ(engine->fluids.At(slot)->nodes.size(), 300u);
+}
