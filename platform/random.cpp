@@ -14,6 +14,8 @@ int NextRandom() {
     return static_cast<int>((randomState >> 16) & 0x7FFF);
 }
 
+int RandomBelow(int n) { return n == 0 ? 0 : NextRandom() % n; }
+
 std::uint32_t RandomSeedFromTime() {
     if (const char* fixed = std::getenv("KORVANE_SEED")) return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
     return static_cast<std::uint32_t>(std::time(nullptr));

@@ -8,6 +8,9 @@ constexpr int kRandomMax = 32767;
 
 void SeedRandom(std::uint32_t seed);
 int NextRandom();
+// random(n) of the entities: NextRandom() % n with C remainder semantics. 0 for n = 0, without
+// drawing from the generator, where the plain remainder would divide by zero.
+int RandomBelow(int n);
 
 // Seed for a thread's generator: the current time, or KORVANE_SEED from the environment when
 // set, so tests and benchmarks can fix the sequence.

@@ -455,7 +455,7 @@ void DrawFaceGroup(Engine& engine, const SceneObject& object, const MeshGroup& g
 // shade model as the object set them (the next object sets its own), blending off, depth writes
 // on and the alpha test off.
 bool Draw(Engine& engine, SceneObject& object, int pass) {
-    if (!object.active) return false;
+    if (!object.active || object.hiddenFromView) return false;
     ApplyTransform(engine, object);
     if (pass == 0 && object.changed) FrustumTest(engine, object);
     if (object.drawScaleOn) glScalef(object.drawScale[0], object.drawScale[1], object.drawScale[2]);

@@ -21,7 +21,7 @@ int BoxInFrustum(const float frustum[24], const float box[8][3]);
 void FrustumTest(const Engine& engine, SceneObject& object);
 
 // Pass 0 draws the opaque face groups, pass 1 the transparent ones; false when the object
-// drew nothing (inactive or outside the view).
+// drew nothing (inactive, hidden from the view or outside it).
 bool Draw(Engine& engine, SceneObject& object, int pass);
 // All texture layers of one face group, in their fixed order; expects the group's arrays set,
 // its material and colour current and the object's transform applied.

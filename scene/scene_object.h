@@ -96,6 +96,9 @@ struct SceneObject {
     float localBox[8][3] = {};
     float worldBox[8][3] = {};
     bool changed = true;             // per-frame dirty mark: the frustum test reruns while set
+    // Left out of every draw while set, whatever the frustum test finds: an environment view
+    // renders the scene around the object without the object itself.
+    bool hiddenFromView = false;
     float bumpLevel = 0.008f;
     std::string name;                // model name, without directory or extension
     std::uint64_t serial = NextObjectSerial();

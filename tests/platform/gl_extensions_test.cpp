@@ -131,11 +131,13 @@ TEST(GlExtensionsGl, ContextHasTheRequestedFormatAndFlagsFollowTheProbe) {
     EXPECT_EQ(engine.dot3Bump != 0, glExtensions.glSecondaryColorPointerEXT != nullptr);
     EXPECT_NE(glExtensions.glGenBuffersARB, nullptr);
     EXPECT_NE(glExtensions.glGenFramebuffers, nullptr);
+    EXPECT_EQ(glExtensions.framebufferObjects, HasExtension(extensions, "GL_ARB_framebuffer_object"));
     EXPECT_EQ(engine.anisotropic, HasExtension(extensions, "GL_EXT_texture_filter_anisotropic") ? 1 : 0);
 
     ShutdownEngine(std::move(run.engine));
     EXPECT_EQ(glExtensions.glGenBuffersARB, nullptr);
     EXPECT_FALSE(glExtensions.multitexture);
+    EXPECT_FALSE(glExtensions.framebufferObjects);
 }
 
 TEST(GlExtensionsGl, WithoutMultisamplingTheFormatHasNoSampleBuffers) {

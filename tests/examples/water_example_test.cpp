@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "examples/example_run.h"
+
+namespace {
+struct Box {
+    int x0, y0, x1, y1;   // screenshot pixels, rows from the top, end exclusive
+};
+
+// Where the scene puts things in the 1200 x 800 window (fixed camera).
+constexpr Box kBall = {440, 285, 470, 315};
+constexpr Box kSign = {520, 105, 780, 165};
+constexpr Box kPool = {330, 420, 600, 520};
+
+template <class Test>
+int CountPixels(const Picture& picture, Box box, Test test) {
+    int count = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            if (test(picture.At(x, y))) ++count;
+    return count;
+}
+
+int Area(Box box) { return (box.x1 - box.x0) * (box.y1 - box.y0); }
+
+bool Near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+// Mean brightness step between neighbouring pixels over the box: the ripple image and the
+// light's fall-off change slowly, the facets of a wave sharply.
+double Roughness(const Picture& picture, Box box) {
+    double sum = 0;
+    const auto value = [&](int x, int y) {
+        const std::uint8_t* p = picture.At(x, y);
+        return (p[0] + p[1] + p[2]) / 3.0;
+    };
+    for (int y = box.y0; y < box.y1 - 1; ++y)
+        for (int x = box.x0; x < box.x1 - 1; ++x)
+            sum += std::abs(value(x + 1, y) - value(x, y)) + std::abs(value(x, y + 1) - value(x, y));
+    return sum / Area(box);
+}
+}
+
+TEST(WaterExample, RunsWithLiveReflectionsWavesAndAnAnimatedSign) {
+    ExampleRun run;
+    ASSERT_TRUE(run.Run("water", 60)) << run.outcome.out << run.outcome.err;
+    ASSERT_EQ(run.picture.width, 1200);
+    ASSERT_EQ(run.picture.height, 800);
+    const Picture& picture = run.picture;
+
+    // The ball's own cube map is plain magenta until the environment view renders the scene
+    // into it; the ball must show the scene instead.
+    const int magenta =
+        CountPixels(picture, kBall, [](const std::uint8_t* p) { return p[0] > 170 && p[1] < 100 && p[2] > 170; });
+    EXPECT_LT(magenta, Area(kBall) / 20) << "the mirror ball still shows its loaded cube map";
+
+    // Whichever of its three images the sign shows, most of it is that image's colour.
+    const int signColour = CountPixels(picture, kSign, [](const std::uint8_t* p) {
+        return Near(p, 242, 140, 26, 30) || Near(p, 26, 178, 166, 30) || Near(p, 140, 64, 204, 30);
+    });
+    EXPECT_GT(signColour, Area(kSign) * 3 / 5) << "the sign shows none of its images";
+
+    // A still pool measures about 2.1 here, one with waves about 3.6.
+    EXPECT_GT(Roughness(picture, kPool), 2.7) << "the pool looks still";
+}
+
+TEST(WaterExample, GeneratorReproducesTheCommittedAssets) {
+    std::string report;
+    EXPECT_TRUE(GeneratorReproducesExample("water", report)) << report;
+}
