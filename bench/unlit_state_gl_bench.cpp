@@ -9,8 +9,9 @@
 // The first argument is multisampling (1: 4 samples, 0: none). The second is the heap: 0
 // leaves the C library's defaults, 1 raises its trim threshold as the engine does at start-up
 // (platform/heap.cpp), so that freed heap memory stays with the process. Besides the frame rate
-// each case reports processor time and page faults per frame. Needs a display: run under
-// xvfb-run.
+// each case reports processor time and page faults per frame; which cases fault depends on
+// where earlier allocations landed, so for a clean picture run each case in a process of its
+// own (--benchmark_filter). Needs a display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <GLFW/glfw3.h>
@@ -106,8 +107,6 @@ void DrawGrid(const std::vector<MeshBlock>& blocks, DrawState which) {
 }
 
 void RunCase(benchmark::State& state, DrawState which) {
-    // The C library's heap settings cannot be taken back within the process, so each case
-    // with the second argument 1 has to run in a process of its own (render_compare.sh does).
     if (state.range(1) != 0) mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
     GLFWwindow* window = OpenWindow(state.range(0) != 0);
     if (!window) {
@@ -147,15 +146,24 @@ void BM_GlGridUnlit(benchmark::State& state) { RunCase(state, DrawState::Unlit);
 void BM_GlGridUnlitPlain(benchmark::State& state) { RunCase(state, DrawState::UnlitPlain); }
 void BM_GlGridUnlitNoNormals(benchmark::State& state) { RunCase(state, DrawState::UnlitNoNormals); }
 
-void Cases(benchmark::internal::Benchmark* b) {
+// The heap setting cannot be taken back within a process, so every case with the C library's
+// defaults is registered (and runs) before the first one that keeps the heap.
+void DefaultHeap(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->ArgNames({"ms", "keepheap"});
-    for (int keep : {0, 1})
-        for (int multisample : {1, 0}) b->Args({multisample, keep});
+    b->Args({1, 0})->Args({0, 0});
 }
-BENCHMARK(BM_GlGridLit)->Apply(Cases);
-BENCHMARK(BM_GlGridUnlit)->Apply(Cases);
-BENCHMARK(BM_GlGridUnlitPlain)->Apply(Cases);
-BENCHMARK(BM_GlGridUnlitNoNormals)->Apply(Cases);
+void KeptHeap(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->ArgNames({"ms", "keepheap"});
+    b->Args({1, 1})->Args({0, 1});
+}
+BENCHMARK(BM_GlGridLit)->Apply(DefaultHeap);
+BENCHMARK(BM_GlGridUnlit)->Apply(DefaultHeap);
+BENCHMARK(BM_GlGridUnlitPlain)->Apply(DefaultHeap);
+BENCHMARK(BM_GlGridUnlitNoNormals)->Apply(DefaultHeap);
+BENCHMARK(BM_GlGridLit)->Apply(KeptHeap);
+BENCHMARK(BM_GlGridUnlit)->Apply(KeptHeap);
+BENCHMARK(BM_GlGridUnlitPlain)->Apply(KeptHeap);
+BENCHMARK(BM_GlGridUnlitNoNormals)->Apply(KeptHeap);
 }
 
 BENCHMARK_MAIN();
