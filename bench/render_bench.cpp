@@ -1,9 +1,12 @@
 // Frames per second of object drawing, compared in the same run with Irrlicht's OpenGL driver
 // drawing the same meshes in a window of the same size, with the same camera and light:
 //   (a) one static object of 204,800 triangles (a sphere in four mesh groups) and one light;
-//   (b) 100 textured cubes and one light.
-// Both draw with the swap interval off. Needs a display; bench/render_compare.sh runs it under
-// xvfb-run and prints the ratios.
+//   (b) 100 textured cubes and one light;
+//   (c) the flat 200,000-triangle grid of grid_mesh.h seen face-on, drawn unlit (lighting off,
+//       the default for a new object) and lit, with one light in the scene either way.
+// Both draw with the swap interval off. Besides the frame rate every case reports processor
+// time and page faults per frame (process_usage.h). Needs a display; bench/render_compare.sh
+// runs it under xvfb-run and prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -14,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/grid_mesh.h"
+#include "bench/process_usage.h"
 #include "core/engine.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
@@ -31,14 +36,12 @@ namespace {
 constexpr int kWidth = 1200, kHeight = 800;   // the engine's own start-up window
 constexpr float kSphereDepth = 8.0f;
 constexpr float kCubeDepth = 20.0f;
+constexpr float kGridDepth = 150.0f;   // the whole grid's width in view, most of its height
 constexpr float kLight[3] = {5.0f, 5.0f, 0.0f};
 constexpr int kTextureSize = 64;
 
 // One mesh group in engine coordinates (right-handed, the camera looks down -z).
-struct GroupData {
-    std::vector<float> positions, normals, uvs;
-    std::vector<std::uint16_t> indices;
-};
+using GroupData = MeshBlock;
 
 // A sphere of radius 3 in four longitude bands, each a 160 x 160 grid: 51,200 triangles and
 // 25,921 vertices per band, within the 16-bit index range.
@@ -123,6 +126,19 @@ std::vector<std::uint8_t> Checker() {
     return rgb;
 }
 
+void ReportFrames(benchmark::State& state, std::int64_t frames, const ProcessUsage& before, double triangles) {
+    const ProcessUsage after = ProcessUsage::Now();
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["triangles"] = triangles;
+    state.counters["samples"] = samples;
+    if (frames > 0) {
+        state.counters["cpu_ms/frame"] = (after.cpuMs - before.cpuMs) / double(frames);
+        state.counters["faults/frame"] = double(after.faults - before.faults) / double(frames);
+    }
+}
+
 // --- Korvane -----------------------------------------------------------------------------------
 
 // The engine's window with or without its multisampled pixel format; both programs are
@@ -151,7 +167,7 @@ std::unique_ptr<Engine> StartKorvane(benchmark::State& state) {
 }
 
 void AddKorvaneObject(Engine& engine, const std::vector<GroupData>& groups, const float position[3],
-                      const float rotation[3], int texture) {
+                      const float rotation[3], int texture, bool lit = true) {
     auto object = std::make_unique<SceneObject>(engine);
     object->meshGroups.resize(groups.size());
     object->meshGroupCount = static_cast<std::int32_t>(groups.size());
@@ -176,7 +192,7 @@ void AddKorvaneObject(Engine& engine, const std::vector<GroupData>& groups, cons
     }
     object->RebuildMatrix();
     object->active = true;
-    object->unlit = false;
+    object->unlit = !lit;
     engine.objects.Add(std::move(object));
 }
 
@@ -223,6 +239,7 @@ void RunKorvane(benchmark::State& state, Engine& engine) {
         }
     }
     std::int64_t frames = 0, triangles = 0;
+    const ProcessUsage before = ProcessUsage::Now();
     for (auto _ : state) {
         PumpEvents(engine);
         if (BeginFrame(engine)) {
@@ -232,11 +249,7 @@ void RunKorvane(benchmark::State& state, Engine& engine) {
             ++frames;
         }
     }
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["triangles"] = double(triangles);
-    state.counters["samples"] = samples;
+    ReportFrames(state, frames, before, double(triangles));
 }
 
 void BM_KorvaneHighPolyObject(benchmark::State& state) {
@@ -266,10 +279,26 @@ void BM_KorvaneTexturedCubes(benchmark::State& state) {
 }
 BENCHMARK(BM_KorvaneTexturedCubes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
 
+void KorvaneGrid(benchmark::State& state, bool lit) {
+    std::unique_ptr<Engine> engine = StartKorvane(state);
+    if (!engine) return;
+    const float position[3] = {0, 0, -kGridDepth}, rotation[3] = {0, 0, 0};
+    AddKorvaneObject(*engine, GridBlocks(), position, rotation, 0, lit);
+    AddKorvaneLight(*engine);
+    RunKorvane(state, *engine);
+    ShutdownEngine(std::move(engine));
+}
+void BM_KorvaneGridUnlit(benchmark::State& state) { KorvaneGrid(state, false); }
+void BM_KorvaneGridLit(benchmark::State& state) { KorvaneGrid(state, true); }
+BENCHMARK(BM_KorvaneGridUnlit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+BENCHMARK(BM_KorvaneGridLit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+
 // --- Irrlicht ----------------------------------------------------------------------------------
 #ifdef KORVANE_HAVE_IRRLICHT
-// Irrlicht is left-handed and looks down +z: every z is mirrored, which also mirrors the
-// winding, so the same triangles face the camera and the picture is the same.
+// Irrlicht is left-handed and looks down +z: every z is mirrored, so each point lands at the
+// same place on the screen and a triangle keeps its winding there. Irrlicht takes clockwise
+// triangles as front faces, so each triangle's corners are given in the other order, else
+// Irrlicht would cull the faces Korvane draws and draw the ones it culls.
 irr::scene::SMesh* IrrlichtMesh(const std::vector<GroupData>& groups) {
     // Irrlicht objects are reference counted by Irrlicht: made with new, given back with drop().
     irr::scene::SMesh* mesh = new irr::scene::SMesh();
@@ -283,7 +312,8 @@ irr::scene::SMesh* IrrlichtMesh(const std::vector<GroupData>& groups) {
                 g.normals[3 * v + 1], -g.normals[3 * v + 2], irr::video::SColor(255, 255, 255, 255), g.uvs[2 * v],
                 g.uvs[2 * v + 1]));
         buffer->Indices.reallocate(irr::u32(g.indices.size()));
-        for (std::uint16_t index : g.indices) buffer->Indices.push_back(index);
+        for (std::size_t k = 0; k + 2 < g.indices.size(); k += 3)
+            for (std::size_t corner : {k, k + 2, k + 1}) buffer->Indices.push_back(g.indices[corner]);
         buffer->recalculateBoundingBox();
         mesh->addMeshBuffer(buffer);
         buffer->drop();
@@ -323,10 +353,10 @@ irr::IrrlichtDevice* StartIrrlicht(benchmark::State& state) {
     return device;
 }
 
-void SetMaterial(irr::scene::ISceneNode* node, irr::video::ITexture* texture) {
+void SetMaterial(irr::scene::ISceneNode* node, irr::video::ITexture* texture, bool lit = true) {
     for (irr::u32 i = 0; i < node->getMaterialCount(); ++i) {
         irr::video::SMaterial& material = node->getMaterial(i);
-        material.Lighting = true;
+        material.Lighting = lit;
         material.setFlag(irr::video::EMF_BILINEAR_FILTER, false);
         material.setFlag(irr::video::EMF_TRILINEAR_FILTER, true);
         material.setTexture(0, texture);
@@ -345,13 +375,10 @@ void RunIrrlicht(benchmark::State& state, irr::IrrlichtDevice* device) {
     };
     for (int warm = 0; warm < 5; ++warm) frame();
     std::int64_t frames = 0;
+    const ProcessUsage before = ProcessUsage::Now();
     for (auto _ : state)
         if (frame()) ++frames;
-    GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["triangles"] = double(driver->getPrimitiveCountDrawn());
-    state.counters["samples"] = samples;
+    ReportFrames(state, frames, before, double(driver->getPrimitiveCountDrawn()));
 }
 
 void BM_IrrlichtHighPolyObject(benchmark::State& state) {
@@ -395,6 +422,26 @@ void BM_IrrlichtTexturedCubes(benchmark::State& state) {
     device->drop();
 }
 BENCHMARK(BM_IrrlichtTexturedCubes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+
+// Unlit, Irrlicht takes the colour from its white vertex colours, as Korvane takes the white
+// diffuse colour of the face groups.
+void IrrlichtGrid(benchmark::State& state, bool lit) {
+    irr::IrrlichtDevice* device = StartIrrlicht(state);
+    if (!device) return;
+    irr::scene::SMesh* mesh = IrrlichtMesh(GridBlocks());
+    irr::scene::IMeshSceneNode* node =
+        device->getSceneManager()->addMeshSceneNode(mesh, nullptr, -1, irr::core::vector3df(0, 0, kGridDepth));
+    mesh->drop();
+    SetMaterial(node, nullptr, lit);
+    RunIrrlicht(state, device);
+    device->closeDevice();
+    device->run();
+    device->drop();
+}
+void BM_IrrlichtGridUnlit(benchmark::State& state) { IrrlichtGrid(state, false); }
+void BM_IrrlichtGridLit(benchmark::State& state) { IrrlichtGrid(state, true); }
+BENCHMARK(BM_IrrlichtGridUnlit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+BENCHMARK(BM_IrrlichtGridLit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
 #endif
 }
 

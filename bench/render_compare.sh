@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Frames per second of object drawing in Korvane and in Irrlicht (OpenGL driver) on the same
 # scenes, window, camera and light (bench/render_bench.cpp), with and without the multisampled
-# pixel format. Each case runs ROUNDS times in its own process, Korvane and Irrlicht taking turns
-# so that both see the same machine load; the medians and their ratios are printed.
+# pixel format: the high-poly sphere, the textured cubes, and the 200,000-triangle grid drawn
+# unlit and lit by each. Each case runs ROUNDS times in its own process, all cases taking turns
+# in every round so that they see the same machine load; the medians are printed with the
+# processor time and page faults per frame (steadier than the frame rate on a shared machine),
+# then the ratios.
 # Usage: bench/render_compare.sh [ROUNDS] [BUILD_DIR]
 set -euo pipefail
 rounds=${1:-3}
@@ -16,32 +19,52 @@ if [ -z "${KORVANE_RENDER_COMPARE_INNER:-}" ]; then
   KORVANE_RENDER_COMPARE_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$rounds" "$build"
 fi
 
-scenes=(HighPolyObject TexturedCubes)
+cases=(KorvaneHighPolyObject IrrlichtHighPolyObject KorvaneTexturedCubes IrrlichtTexturedCubes
+       KorvaneGridUnlit KorvaneGridLit IrrlichtGridUnlit IrrlichtGridLit)
 samples=(1 0)
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
+counter() { printf '%s\n' "$1" | sed -n "s/.*$2=\([0-9.]*\)\([kM]\{0,1\}\).*/\1 \2/p" |
+            awk '{v = $1; if ($2 == "k") v *= 1e3; if ($2 == "M") v *= 1e6; print v}'; }
+
 for ((round = 1; round <= rounds; round++)); do
-  for scene in "${scenes[@]}"; do
-    for ms in "${samples[@]}"; do
-      for program in Korvane Irrlicht; do
-        name="BM_${program}${scene}/${ms}/"
-        line=$("$bench" --benchmark_filter="^${name}" --benchmark_min_time=2 2>/dev/null | grep "^BM_" || true)
-        fps=$(printf '%s\n' "$line" | sed -n 's/.*frames\/s=\([0-9.]*\).*/\1/p')
-        echo "$program $scene $ms ${fps:-0}" >> "$results"
-      done
+  for ms in "${samples[@]}"; do
+    for name in "${cases[@]}"; do
+      line=$("$bench" --benchmark_filter="^BM_${name}/${ms}/" --benchmark_min_time=2 2>/dev/null | grep "^BM_" || true)
+      fps=$(counter "$line" 'frames\/s'); cpu=$(counter "$line" 'cpu_ms\/frame'); faults=$(counter "$line" 'faults\/frame')
+      echo "$name $ms ${fps:-0} ${cpu:-0} ${faults:-0}" >> "$results"
     done
   done
 done
 
 median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# column 3 frames/s, 4 processor ms per frame, 5 page faults per frame
+med() { awk -v n="$1" -v m="$2" -v c="$3" '$1 == n && $2 == m {print $c}' "$results" | median; }
+label() { [ "$1" = 1 ] && echo 4x || echo off; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
 
-printf '%-16s %-12s %12s %12s %8s\n' scene multisample korvane_fps irrlicht_fps ratio
-for scene in "${scenes[@]}"; do
+echo "medians of $rounds interleaved runs"
+printf '%-24s %-12s %10s %14s %14s\n' case multisample frames/s cpu_ms/frame faults/frame
+for name in "${cases[@]}"; do
   for ms in "${samples[@]}"; do
-    k=$(awk -v s="$scene" -v m="$ms" '$1 == "Korvane" && $2 == s && $3 == m {print $4}' "$results" | median)
-    i=$(awk -v s="$scene" -v m="$ms" '$1 == "Irrlicht" && $2 == s && $3 == m {print $4}' "$results" | median)
-    ratio=$(awk -v k="$k" -v i="$i" 'BEGIN {if (i > 0) printf "%.2f", k / i; else print "n/a"}')
-    printf '%-16s %-12s %12.2f %12.2f %8s\n' "$scene" "$([ "$ms" = 1 ] && echo 4x || echo off)" "$k" "$i" "$ratio"
+    printf '%-24s %-12s %10.2f %14.1f %14.0f\n' "$name" "$(label "$ms")" "$(med "$name" "$ms" 3)" \
+      "$(med "$name" "$ms" 4)" "$(med "$name" "$ms" 5)"
   done
 done
+
+echo
+echo "ratios of the median frame rates (above 1: the first is faster); processor time per frame"
+echo "in the other direction (above 1: the first needs less)"
+printf '%-46s %-12s %8s %8s\n' comparison multisample fps cpu
+compare() {
+  for ms in "${samples[@]}"; do
+    printf '%-46s %-12s %8s %8s\n' "$3" "$(label "$ms")" "$(ratio "$(med "$1" "$ms" 3)" "$(med "$2" "$ms" 3)")" \
+      "$(ratio "$(med "$2" "$ms" 4)" "$(med "$1" "$ms" 4)")"
+  done
+}
+compare KorvaneHighPolyObject IrrlichtHighPolyObject "HighPolyObject korvane / irrlicht"
+compare KorvaneTexturedCubes IrrlichtTexturedCubes "TexturedCubes korvane / irrlicht"
+compare KorvaneGridUnlit KorvaneGridLit "Grid korvane unlit / korvane lit"
+compare KorvaneGridUnlit IrrlichtGridUnlit "Grid korvane unlit / irrlicht unlit"
+compare KorvaneGridLit IrrlichtGridLit "Grid korvane lit / irrlicht lit"

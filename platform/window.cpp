@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/input.h"
 #include "platform/gl_extensions.h"
+#include "platform/heap.h"
 #include "platform/key_codes.h"
 #include "platform/leak_check.h"
 
@@ -98,6 +99,7 @@ bool CreateWindowAndContext(Engine& engine, int x, int y, int width, int height)
     lastError[0] = '\0';
     glfwSetErrorCallback(RecordError);
     PinGlDriverForLeakChecks();
+    KeepFreedHeap();
     if (!glfwInit()) return false;
     engine.windowX = static_cast<std::int16_t>(x);
     engine.windowY = static_cast<std::int16_t>(y);

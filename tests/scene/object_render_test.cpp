@@ -19,6 +19,7 @@
 #include "lighting/gpu_programs.h"
 #include "lighting/lights.h"
 #include "platform/gl_extensions.h"
+#include "platform/heap.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
 #include "support/frame_state.h"
@@ -595,5 +596,64 @@ TEST_F(ObjectRender, DrawLayerShowsOneLayerOrASilhouette) {
         ExpectFrameState();
         glDisable(GL_BLEND);
     }
+}
+
+// The back buffer of the 64 x 64 view, RGBA, bottom row first.
+std::vector<std::uint8_t> ReadFrame() {
+    std::vector<std::uint8_t> pixels(64 * 64 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Unlit and lit objects, coloured and textured, drawn in turn so that each one starts from the
+// state the one before left (an unlit object after lit ones included). Unlit objects show
+// their diffuse colour, times the texture; lit ones 1.2 times it (the global ambient 0.2 plus a
+// light straight ahead). The frame is drawn once with the C library's heap defaults and again
+// after KeepFreedHeap, the start-up setting that makes large unlit meshes as cheap as lit
+// ones: every pixel must be the same.
+TEST_F(ObjectRender, UnlitAndLitObjectsKeepTheirColoursWhateverTheHeapSetting) {
+    AddTexture(3, {200, 100, 50, 255});
+    AddTexture(4, {100, 200, 250, 255});
+    struct Case {
+        const char* what;
+        float x, y, z, half;
+        Colour diffuse;
+        int texture;
+        bool lit;
+        int px, py;   // a pixel inside the square
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"unlit coloured", -1.2f, 1.2f, -5, 0.6f, {0.2f, 0.6f, 0.9f, 1}, 0, false, 19, 45, {51, 153, 230}},
+        {"lit coloured", 1.2f, 1.2f, -5, 0.6f, {0.5f, 0.25f, 0.75f, 1}, 0, true, 45, 45, {153, 77, 230}},
+        {"unlit textured", -1.2f, -1.2f, -5, 0.6f, {1, 0.5f, 1, 1}, 3, false, 19, 19, {200, 50, 50}},
+        {"lit textured", 1.2f, -1.2f, -5, 0.6f, {0.5f, 0.5f, 0.5f, 1}, 4, true, 45, 19, {60, 120, 150}},
+        {"unlit after lit", 0, 0, -4, 0.3f, {0.1f, 0.9f, 0.3f, 1}, 0, false, 32, 32, {26, 230, 77}},
+    };
+    for (int slot = 0; slot < int(std::size(cases)); ++slot) {
+        const Case& c = cases[slot];
+        SceneObject& object = AddSquare(slot, c.z, c.diffuse, c.half);
+        object.position[0] = c.x;
+        object.position[1] = c.y;
+        object.RebuildMatrix();
+        object.unlit = !c.lit;
+        object.meshGroups[0].faceGroups[0].baseTexture = std::int16_t(c.texture);
+    }
+    AddLight(0, 0, 0, 1000);
+
+    DrawFrame();
+    const std::vector<std::uint8_t> defaultHeap = ReadFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectColour(Pixel(c.px, c.py), c.expected);
+    }
+    ExpectColour(Pixel(2, 2), {0, 0, 0});
+    EXPECT_EQ(engine->triangleCount, 10);
+
+    KeepFreedHeap();
+    DrawFrame();
+    EXPECT_TRUE(ReadFrame() == defaultHeap) << "the frame changed with the heap setting";
 }
 }
