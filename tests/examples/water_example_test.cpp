@@ -49,7 +49,7 @@ double Roughness(const Picture& picture, Box box) {
 
 TEST(WaterExample, RunsWithLiveReflectionsWavesAndAnAnimatedSign) {
     ExampleRun run;
-    ASSERT_TRUE(run.Run("water", 60)) << run.outcome.out << run.outcome.err;
+    ASSERT_TRUE(run.Run("water", 150)) << run.outcome.out << run.outcome.err;
     ASSERT_EQ(run.picture.width, 1200);
     ASSERT_EQ(run.picture.height, 800);
     const Picture& picture = run.picture;
@@ -66,7 +66,8 @@ TEST(WaterExample, RunsWithLiveReflectionsWavesAndAnAnimatedSign) {
     });
     EXPECT_GT(signColour, Area(kSign) * 3 / 5) << "the sign shows none of its images";
 
-    // A still pool measures about 2.1 here, one with waves about 3.6.
+    // A still pool measures about 2.1 here, one with waves about 3.6. The waves start one by one
+    // on the real clock, so the run is long enough (2.5 s at the scene's 60 frames/s) for several.
     EXPECT_GT(Roughness(picture, kPool), 2.7) << "the pool looks still";
 }
 
