@@ -1,14 +1,48 @@
 #include "tools/asset_kit.h"
 
 #include <FreeImage.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "assets/data_file.h"
 
 const char* toolName = "make-demo-data";
+
+int RunGenerator(int argc, char** argv, const char* name, const char* what, bool (*write)(const std::string& dir)) {
+    toolName = name;
+    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
+        std::fprintf(stderr, "usage: %s DIR\nWrites %s into DIR.\n", name, what);
+        return argc == 2 ? 0 : 2;
+    }
+    std::string dir = argv[1];
+    if (dir.empty()) dir = ".";
+    if (dir.back() != '/') dir += '/';
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "%s: %s: not a directory\n", name, dir.c_str());
+        return 1;
+    }
+    FreeImage_Initialise(FALSE);
+    const bool written = write(dir);
+    FreeImage_DeInitialise();
+    return written ? 0 : 1;
+}
+
+bool CopyBundledFont(const std::string& dir) {
+    for (const char* name : {"font.png", "font.fnt", "font-LICENSE.txt"}) {
+        std::vector<std::uint8_t> bytes;
+        const std::string from = std::string(KORVANE_SOURCE_DIR) + "/Data/" + name;
+        if (!ReadFileBytes(from, bytes) || !WriteFileAtomically(dir + name, bytes)) {
+            std::fprintf(stderr, "%s: cannot copy %s to %s\n", toolName, from.c_str(), dir.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 Vec Normalised(Vec v) {
     const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

@@ -11,6 +11,17 @@
 
 extern const char* toolName;   // the generator's name, for messages and OBJ headers
 
+// The command line every generator shares: `NAME DIR`, DIR an existing folder. Sets `toolName`,
+// starts the image library and runs `write` with DIR ending in '/'. --help prints the usage
+// (what it writes: `what`). Returns the process status: 0 when everything was written, 1 when
+// a file could not be or DIR is not a folder, 2 for a wrong command line.
+int RunGenerator(int argc, char** argv, const char* name, const char* what, bool (*write)(const std::string& dir));
+
+// Copies the bundled HUD font (font.png, font.fnt and its licence, made by make-font) from the
+// source tree's Data/ into `dir`, so a scene there shows its HUD text and its own first image
+// gets texture number 1.
+bool CopyBundledFont(const std::string& dir);
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct Vec {

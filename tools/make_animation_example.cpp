@@ -38,30 +38,12 @@ bool WriteModels(const std::string& dir) {
 }
 
 bool WriteImages(const std::string& dir) {
-    // Taken by the script as texture number 0 (see script.txt), so it is never seen.
-    Image blank(4, 4, 3);
-    for (Colour& c : blank.pixels) c = {1, 1, 1};
-    return SaveImage(blank, dir, "blank", false) && SaveImage(Tiles(), dir, "tiles", false);
+    return SaveImage(Tiles(), dir, "tiles", false);
 }
 }
 
 int main(int argc, char** argv) {
-    toolName = "make-animation-example";
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: make-animation-example DIR\n"
-                             "Writes the animation example's models and images into DIR (examples/animation/).\n");
-        return argc == 2 ? 0 : 2;
-    }
-    std::string dir = argv[1];
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "make-animation-example: %s: not a directory\n", dir.c_str());
-        return 1;
-    }
-    FreeImage_Initialise(FALSE);
-    const bool written = WriteModels(dir) && WriteImages(dir);
-    FreeImage_DeInitialise();
-    return written ? 0 : 1;
+    return RunGenerator(argc, argv, "make-animation-example", "the animation example's models and images (examples/animation/)", [](const std::string& dir) {
+        return WriteModels(dir) && WriteImages(dir) && CopyBundledFont(dir);
+    });
 }

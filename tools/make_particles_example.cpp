@@ -127,10 +127,7 @@ bool WriteSurfaces(const std::string& dir) {
             const double v = 0.45 + 0.2 * Fbm(concrete.S(x) * 6, concrete.T(y) * 6, 9, 6);
             concrete.At(x, y) = {v, v, v * 0.97};
         }
-    // A texture for entry 0 when no font is there to take it (see the script).
-    Image blank(4, 4, 3);
-    return SaveImage(ground, dir, "paving", true) && SaveImage(concrete, dir, "concrete", true) &&
-           SaveImage(blank, dir, "blank", false);
+    return SaveImage(ground, dir, "paving", true) && SaveImage(concrete, dir, "concrete", true);
 }
 
 bool WriteModels(const std::string& dir) {
@@ -143,23 +140,8 @@ bool WriteModels(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    toolName = "make-particles-example";
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: make-particles-example DIR\n"
-                             "Writes the particle example's models and images into DIR (examples/particles/).\n");
-        return argc == 2 ? 0 : 2;
-    }
-    std::string dir = argv[1];
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "%s: %s: not a directory\n", toolName, dir.c_str());
-        return 1;
-    }
-    FreeImage_Initialise(FALSE);
-    const bool written = WriteGlow(dir) && WriteSpark(dir) && WriteSmoke(dir) && WriteSunFlare(dir) &&
-                         WriteSurfaces(dir) && WriteModels(dir) && WriteSkybox(dir, "sky", 256);
-    FreeImage_DeInitialise();
-    return written ? 0 : 1;
+    return RunGenerator(argc, argv, "make-particles-example", "the particle example's models and images (examples/particles/)", [](const std::string& dir) {
+        return WriteGlow(dir) && WriteSpark(dir) && WriteSmoke(dir) && WriteSunFlare(dir) && WriteSurfaces(dir) &&
+               WriteModels(dir) && WriteSkybox(dir, "sky", 256) && CopyBundledFont(dir);
+    });
 }

@@ -88,24 +88,10 @@ bool WritePlaster(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    toolName = "make-radiosity-example";
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: make-radiosity-example DIR\n"
-                             "Writes the radiosity example's models and images into DIR (examples/radiosity/).\n");
-        return argc == 2 ? 0 : 2;
-    }
-    std::string dir = argv[1];
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "make-radiosity-example: %s: not a directory\n", dir.c_str());
-        return 1;
-    }
-    FreeImage_Initialise(FALSE);
-    const bool written = WriteObj(dir + "floor.obj", "floor", Floor()) && WriteObj(dir + "ceiling.obj", "ceiling", Ceiling()) &&
-                         WriteObj(dir + "walls.obj", "walls", Walls()) && WriteObj(dir + "boxes.obj", "boxes", Boxes()) &&
-                         WriteObj(dir + "lamp.obj", "lamp", Lamp()) && WritePlaster(dir) && WriteLambertMask(dir);
-    FreeImage_DeInitialise();
-    return written ? 0 : 1;
+    return RunGenerator(argc, argv, "make-radiosity-example", "the radiosity example's models and images (examples/radiosity/)", [](const std::string& dir) {
+        return WriteObj(dir + "floor.obj", "floor", Floor()) && WriteObj(dir + "ceiling.obj", "ceiling", Ceiling()) &&
+               WriteObj(dir + "walls.obj", "walls", Walls()) && WriteObj(dir + "boxes.obj", "boxes", Boxes()) &&
+               WriteObj(dir + "lamp.obj", "lamp", Lamp()) && WritePlaster(dir) && WriteLambertMask(dir) &&
+               CopyBundledFont(dir);
+    });
 }

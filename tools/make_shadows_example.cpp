@@ -46,20 +46,7 @@ bool WriteModels(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    toolName = "make-shadows-example";
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: make-shadows-example DIR\n"
-                             "Writes the shadow and CSG example's models into DIR "
-                             "(examples/shadows/ in the repository).\n");
-        return argc == 2 ? 0 : 2;
-    }
-    std::string dir = argv[1];
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "%s: %s: not a directory\n", toolName, dir.c_str());
-        return 1;
-    }
-    return WriteModels(dir) ? 0 : 1;
+    return RunGenerator(argc, argv, "make-shadows-example", "the shadow and CSG example's models (examples/shadows/)", [](const std::string& dir) {
+        return WriteModels(dir) && CopyBundledFont(dir);
+    });
 }

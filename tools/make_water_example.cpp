@@ -97,13 +97,6 @@ bool WriteSignImages(const std::string& dir) {
     return true;
 }
 
-// Takes texture entry 0, which on a model means "no texture" (the font has it where there is one).
-bool WriteBlankImage(const std::string& dir) {
-    Image image(8, 8, 3);
-    for (Colour& pixel : image.pixels) pixel = {1, 1, 1};
-    return SaveImage(image, dir, "blank", false);
-}
-
 // The ball's own cube map, loaded with the ball: plain magenta, a colour the scene never
 // shows, so a reflection that was not rendered live stands out.
 bool WriteBallCubeMap(const std::string& dir) {
@@ -116,24 +109,8 @@ bool WriteBallCubeMap(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    toolName = "make-water-example";
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: make-water-example DIR\n"
-                             "Writes the models and images of the water example scene into DIR.\n");
-        return argc == 2 ? 0 : 2;
-    }
-    std::string dir = argv[1];
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "make-water-example: %s: not a directory\n", dir.c_str());
-        return 1;
-    }
-    FreeImage_Initialise(FALSE);
-    const bool written = WriteModels(dir) && WriteBlankImage(dir) && WriteWaterImage(dir) &&
-                         WriteStoneImage(dir) && WriteSignImages(dir) && WriteBallCubeMap(dir) &&
-                         WriteSkybox(dir, "sky", 128);
-    FreeImage_DeInitialise();
-    return written ? 0 : 1;
+    return RunGenerator(argc, argv, "make-water-example", "the water example's models and images (examples/water/)", [](const std::string& dir) {
+        return WriteModels(dir) && WriteWaterImage(dir) && WriteStoneImage(dir) && WriteSignImages(dir) &&
+               WriteBallCubeMap(dir) && WriteSkybox(dir, "sky", 128) && CopyBundledFont(dir);
+    });
 }
