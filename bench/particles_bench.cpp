@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assets/skybox.h"
+#include "bench/bench_window.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
 #include "core/frame.h"
@@ -52,7 +53,6 @@ __attribute__((noinline)) void operator delete(void* memory) noexcept { std::fre
 __attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
-constexpr int kWidth = 1200, kHeight = 800;
 constexpr int kParticles = 5000;
 constexpr float kHalfSize = 2.0f;
 constexpr int kLifeSteps = 100;                     // update steps of 10 ms: up to 1 s
@@ -88,24 +88,8 @@ std::vector<std::uint8_t> Gradient(int face) {
 // --- Korvane -----------------------------------------------------------------------------------
 
 std::unique_ptr<Engine> StartKorvane(benchmark::State& state, bool multisample) {
-    StartOptions options;
-    options.dataPath = "/nonexistent/";
-    options.startScript = false;
-    options.openWindow = false;
-    std::unique_ptr<Engine> engine = StartEngine(options);
-    if (engine) {
-        engine->multisample = multisample;
-        if (!OpenMainWindow(*engine)) {
-            ShutdownEngine(std::move(engine));
-            engine = nullptr;
-        }
-    }
-    if (!engine) {
-        state.SkipWithError("no window and GL context (run under xvfb-run)");
-        return nullptr;
-    }
-    ScriptRunner::StartWithoutScript(*engine);
-    SetSwapInterval(*engine, false);
+    std::unique_ptr<Engine> engine = StartBenchEngine(state, multisample);
+    if (!engine) return nullptr;
     return engine;
 }
 
@@ -273,26 +257,9 @@ BENCHMARK(BM_KorvaneFlares)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 // --- Irrlicht ----------------------------------------------------------------------------------
 #ifdef KORVANE_HAVE_IRRLICHT
 irr::IrrlichtDevice* StartIrrlicht(benchmark::State& state) {
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = irr::video::EDT_OPENGL;
-    params.WindowSize = irr::core::dimension2d<irr::u32>(kWidth, kHeight);
-    params.Bits = 24;
-    params.ZBufferBits = 24;
-    params.Stencilbuffer = true;
-    params.Vsync = false;
-    params.AntiAlias = state.range(0) != 0 ? 4 : 0;
-    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
-    if (!device) {
-        state.SkipWithError("Irrlicht could not open an OpenGL window");
-        return nullptr;
-    }
-    device->getLogger()->setLogLevel(irr::ELL_NONE);
-    irr::scene::ICameraSceneNode* camera = device->getSceneManager()->addCameraSceneNode(
-        nullptr, irr::core::vector3df(0, 0, 0), irr::core::vector3df(0, 0, 1));
-    camera->setFOV(60.0f * irr::core::DEGTORAD);
-    camera->setAspectRatio(float(kWidth) / float(kHeight));
-    camera->setNearValue(1.0f);
-    camera->setFarValue(80000.0f);
+    irr::IrrlichtDevice* device = StartBenchIrrlicht(state, state.range(0) != 0);
+    if (!device) return nullptr;
+    AddBenchCamera(device, irr::core::vector3df(0, 0, 0), irr::core::vector3df(0, 0, 1));
     return device;
 }
 

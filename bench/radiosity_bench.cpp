@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "core/engine.h"
 #include "core/gl_startup.h"
 #include "lighting/radiosity.h"
@@ -88,23 +89,7 @@ void AddObject(Engine& engine, int slot, const char* name, const Mesh& mesh, boo
     engine.objects.Put(slot, std::move(object));
 }
 
-std::unique_ptr<Engine> StartWithWindow(benchmark::State& state) {
-    StartOptions options;
-    options.dataPath = "/nonexistent/";
-    options.startScript = false;
-    options.openWindow = false;
-    std::unique_ptr<Engine> engine = StartEngine(options);
-    if (engine && !OpenMainWindow(*engine)) {
-        ShutdownEngine(std::move(engine));
-        engine = nullptr;
-    }
-    if (!engine) {
-        state.SkipWithError("no window and GL context (run under xvfb-run)");
-        return nullptr;
-    }
-    ScriptRunner::StartWithoutScript(*engine);
-    return engine;
-}
+std::unique_ptr<Engine> StartWithWindow(benchmark::State& state) { return StartBenchEngine(state, true); }
 
 int SceneTriangles(const Engine& engine) {
     int triangles = 0;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "bench/grid_mesh.h"
 #include "bench/process_usage.h"
 #include "core/engine.h"
@@ -33,7 +34,6 @@
 #endif
 
 namespace {
-constexpr int kWidth = 1200, kHeight = 800;   // the engine's own start-up window
 constexpr float kSphereDepth = 8.0f;
 constexpr float kCubeDepth = 20.0f;
 constexpr float kGridDepth = 150.0f;   // the whole grid's width in view, most of its height
@@ -144,25 +144,8 @@ void ReportFrames(benchmark::State& state, std::int64_t frames, const ProcessUsa
 // The engine's window with or without its multisampled pixel format; both programs are
 // compared with the same one (4 samples is what this stack offers).
 std::unique_ptr<Engine> StartKorvane(benchmark::State& state) {
-    StartOptions options;
-    options.dataPath = "/nonexistent/";
-    options.startScript = false;
-    options.openWindow = false;
-    std::unique_ptr<Engine> engine = StartEngine(options);
-    if (engine) {
-        engine->multisample = state.range(0) != 0;
-        if (!OpenMainWindow(*engine)) {
-            ShutdownEngine(std::move(engine));
-            engine = nullptr;
-        }
-    }
-    if (!engine) {
-        state.SkipWithError("no window and GL context (run under xvfb-run)");
-        return nullptr;
-    }
-    ScriptRunner::StartWithoutScript(*engine);
-    SetSwapInterval(*engine, false);
-    engine->wantFps = 1000;
+    std::unique_ptr<Engine> engine = StartBenchEngine(state, state.range(0) != 0);
+    if (engine) engine->wantFps = 1000;
     return engine;
 }
 
@@ -323,27 +306,10 @@ irr::scene::SMesh* IrrlichtMesh(const std::vector<GroupData>& groups) {
 }
 
 irr::IrrlichtDevice* StartIrrlicht(benchmark::State& state) {
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = irr::video::EDT_OPENGL;
-    params.WindowSize = irr::core::dimension2d<irr::u32>(kWidth, kHeight);
-    params.Bits = 24;
-    params.ZBufferBits = 24;
-    params.Stencilbuffer = true;
-    params.Vsync = false;
-    params.AntiAlias = state.range(0) != 0 ? 4 : 0;
-    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
-    if (!device) {
-        state.SkipWithError("Irrlicht could not open an OpenGL window");
-        return nullptr;
-    }
-    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    irr::IrrlichtDevice* device = StartBenchIrrlicht(state, state.range(0) != 0);
+    if (!device) return nullptr;
     irr::scene::ISceneManager* scene = device->getSceneManager();
-    irr::scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, irr::core::vector3df(0, 0, 0),
-                                                                    irr::core::vector3df(0, 0, 1));
-    camera->setFOV(60.0f * irr::core::DEGTORAD);
-    camera->setAspectRatio(float(kWidth) / float(kHeight));
-    camera->setNearValue(1.0f);
-    camera->setFarValue(80000.0f);
+    AddBenchCamera(device, irr::core::vector3df(0, 0, 0), irr::core::vector3df(0, 0, 1));
     irr::scene::ILightSceneNode* light = scene->addLightSceneNode(
         nullptr, irr::core::vector3df(kLight[0], kLight[1], -kLight[2]), irr::video::SColorf(1, 1, 1, 1), 80000.0f);
     irr::video::SLight& data = light->getLightData();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "core/engine.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
@@ -36,7 +37,6 @@
 #endif
 
 namespace {
-constexpr int kWidth = 1200, kHeight = 800;
 constexpr float kPi = 3.14159265f;
 constexpr float kEye[3] = {0, 6, 10};        // engine coordinates, looking at the origin
 constexpr float kSphereCentre[3] = {0, 2, 0};
@@ -101,24 +101,8 @@ double MillisecondsSince(Clock::time_point start) {
 // --- Korvane -----------------------------------------------------------------------------------
 
 std::unique_ptr<Engine> StartKorvane(benchmark::State& state) {
-    StartOptions options;
-    options.dataPath = "/nonexistent/";
-    options.startScript = false;
-    options.openWindow = false;
-    std::unique_ptr<Engine> engine = StartEngine(options);
-    if (engine) {
-        engine->multisample = 0;
-        if (!OpenMainWindow(*engine)) {
-            ShutdownEngine(std::move(engine));
-            engine = nullptr;
-        }
-    }
-    if (!engine) {
-        state.SkipWithError("no window and GL context (run under xvfb-run)");
-        return nullptr;
-    }
-    ScriptRunner::StartWithoutScript(*engine);
-    SetSwapInterval(*engine, false);
+    std::unique_ptr<Engine> engine = StartBenchEngine(state, false);
+    if (!engine) return nullptr;
     engine->wantFps = 1000;
     // The eye at kEye looking down at the origin.
     engine->cameraRotation[0] = std::atan2(kEye[1], kEye[2]) * 180.0f / kPi;
@@ -286,27 +270,10 @@ irr::scene::SMesh* IrrlichtMesh(const MeshData& m, irr::video::SColor colour) {
 }
 
 irr::IrrlichtDevice* StartIrrlicht(benchmark::State& state) {
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = irr::video::EDT_OPENGL;
-    params.WindowSize = irr::core::dimension2d<irr::u32>(kWidth, kHeight);
-    params.Bits = 24;
-    params.ZBufferBits = 24;
-    params.Stencilbuffer = true;
-    params.Vsync = false;
-    params.AntiAlias = 0;
-    irr::IrrlichtDevice* device = irr::createDeviceEx(params);
-    if (!device) {
-        state.SkipWithError("Irrlicht could not open an OpenGL window");
-        return nullptr;
-    }
-    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    irr::IrrlichtDevice* device = StartBenchIrrlicht(state, false);
+    if (!device) return nullptr;
     irr::scene::ISceneManager* scene = device->getSceneManager();
-    irr::scene::ICameraSceneNode* camera = scene->addCameraSceneNode(
-        nullptr, irr::core::vector3df(kEye[0], kEye[1], -kEye[2]), irr::core::vector3df(0, 0, 0));
-    camera->setFOV(60.0f * irr::core::DEGTORAD);
-    camera->setAspectRatio(float(kWidth) / float(kHeight));
-    camera->setNearValue(1.0f);
-    camera->setFarValue(80000.0f);
+    AddBenchCamera(device, irr::core::vector3df(kEye[0], kEye[1], -kEye[2]), irr::core::vector3df(0, 0, 0));
     scene->setShadowColor(irr::video::SColor(153, 0, 0, 0));
     return device;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assets/texture_table.h"
+#include "bench/bench_window.h"
 #include "commands/dispatch.h"
 #include "core/engine.h"
 #include "core/frame.h"
@@ -75,25 +76,7 @@ std::vector<int> LoadDemoObjects(Engine& engine) {
 }
 
 std::unique_ptr<Engine> StartKorvane(benchmark::State& state) {
-    StartOptions options;
-    options.dataPath = kData;
-    options.startScript = false;
-    options.openWindow = false;
-    std::unique_ptr<Engine> engine = StartEngine(options);
-    if (engine) {
-        engine->multisample = 0;   // Irrlicht's render target has no samples either
-        if (!OpenMainWindow(*engine)) {
-            ShutdownEngine(std::move(engine));
-            engine = nullptr;
-        }
-    }
-    if (!engine) {
-        state.SkipWithError("no window and GL context (run under xvfb-run)");
-        return nullptr;
-    }
-    ScriptRunner::StartWithoutScript(*engine);
-    SetSwapInterval(*engine, false);
-    return engine;
+    return StartBenchEngine(state, false, kData);   // Irrlicht's render target has no samples either
 }
 
 void BM_KorvaneEnvironmentView(benchmark::State& state) {
