@@ -131,7 +131,9 @@ TEST(FrameGl, FixedStateAfterStartup) {
     for (const Switch& s : switches) EXPECT_EQ(glIsEnabled(s.cap) == GL_TRUE, s.on) << s.name;
     struct Value { GLenum pname; GLint value; const char* name; };
     const Value values[] = {
-        {GL_FRONT_FACE, GL_CW, "front face"},
+        // Clockwise until the first frame: its additive pass leaves counter-clockwise fronts for
+        // the frames after it (checked below and in the frame-state check).
+        {GL_FRONT_FACE, GL_CW, "front face at start-up"},
         {GL_CULL_FACE_MODE, GL_BACK, "cull mode"},
         {GL_DEPTH_FUNC, GL_LEQUAL, "depth func"},
         {GL_DEPTH_WRITEMASK, GL_TRUE, "depth writes"},
@@ -175,7 +177,7 @@ TEST(FrameGl, AFrameLeavesTheStateThePassesCountOn) {
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(depthWrites, GL_TRUE);
-    EXPECT_EQ(frontFace, GL_CCW);
+    EXPECT_EQ(frontFace, GL_CCW) << "as the additive pass leaves it, unlike the start-up state";
     EXPECT_EQ(viewport[2], 1200);
     EXPECT_EQ(viewport[3], 800);
     EXPECT_EQ(engine.matricesDirty, 0);
