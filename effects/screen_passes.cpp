@@ -135,7 +135,10 @@ CopySpan VisibleCopies(int copies, float step) {
         first = std::max<std::int64_t>(first, span.centre - farthest);
         last = std::min<std::int64_t>(last, span.centre + farthest);
     }
-    const std::int64_t count = std::min<std::int64_t>(last - first + 1, kMaxCopies);
+    // Copies that all sit in one place add the same amount to a pixel every time, at least one
+    // level where they change it at all: a channel of 8 (even 10) bits is full after 1,023.
+    const std::int64_t most = reach > 0.0 ? kMaxCopies : kMaxStackedCopies;
+    const std::int64_t count = std::min<std::int64_t>(last - first + 1, most);
     span.first = int(first);
     span.count = int(std::max<std::int64_t>(count, 0));
     return span;

@@ -60,8 +60,10 @@ void RestoreBlending();
 
 // Which of `copies` shifted copies, at (i - q) * step for i = 0 .. copies - 1 with
 // q = (copies - 1) / 2, overlap the viewport: the others would not change a pixel. At most
-// kMaxCopies of them, so an absurd count cannot stall the frame.
+// kMaxCopies of them, so an absurd count cannot stall the frame, and with a step of 0 (all in
+// one place) at most kMaxStackedCopies, past which every channel they can change is full.
 constexpr int kMaxCopies = 8192;
+constexpr int kMaxStackedCopies = 1024;
 struct CopySpan {
     int first = 0;   // index of the first copy drawn
     int count = 0;   // copies drawn from there on

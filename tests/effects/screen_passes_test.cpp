@@ -26,7 +26,9 @@ TEST(VisibleCopies, SkipsCopiesOutsideTheViewportAndCapsTheRest) {
         {5, 2.0f, {2, 1, 2}},      // a copy two units out touches nothing
         {1000, 0.5f, {496, 7, 499}},
         {INT_MAX, pixel, {INT_MAX / 2 - 63, 127, INT_MAX / 2}},
-        {INT_MAX, 0.0f, {0, kMaxCopies, INT_MAX / 2}},
+        {INT_MAX, 0.0f, {0, kMaxStackedCopies, INT_MAX / 2}},
+        {3000, 0.0f, {0, kMaxStackedCopies, 1499}},
+        {300, 0.0f, {0, 300, 149}},
         {INT_MAX, 1e-30f, {0, kMaxCopies, INT_MAX / 2}},
         {4, 1e30f, {1, 1, 1}},
     };
