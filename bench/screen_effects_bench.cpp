@@ -16,7 +16,6 @@
 #include <GL/glu.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,9 +40,7 @@ int Command(Engine& engine, int classCode, const char* name, std::vector<float> 
     return result;
 }
 
-std::string DemoDirectory() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "Data").string() + "/";
-}
+std::string DemoDirectory() { return std::string(KORVANE_SOURCE_DIR) + "/Data/"; }
 
 // --- The same work as the effects, issued directly ------------------------------------------
 
@@ -334,19 +331,38 @@ void EngineFrame(Engine& engine) {
 
 // --- Scenes and effects ----------------------------------------------------------------------
 
-std::unique_ptr<Engine> StartScene(benchmark::State& state, Scene scene) {
-    std::unique_ptr<Engine> engine =
-        scene == kDemo ? StartKorvane(state, true, DemoDirectory(), true) : StartKorvane(state, true);
-    if (!engine) return nullptr;
-    if (scene == kCubes) AddKorvaneCubes(*engine);
+// The demo scene's engine lives for the whole process: its script thread cannot be stopped, and
+// a second script would share the command queue with it.
+std::unique_ptr<Engine> demoEngine;
+
+Engine* DemoEngine(benchmark::State& state) {
+    if (demoEngine) return demoEngine.get();
+    demoEngine = StartKorvane(state, true, DemoDirectory(), true);
+    if (!demoEngine) return nullptr;
+    // The script loads six objects and two lights, then fades in over a second or two.
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
+    while ((demoEngine->objects.count < 6 || demoEngine->lights.count < 2) && Clock::now() < giveUp)
+        EngineFrame(*demoEngine);
+    const auto faded = Clock::now() + std::chrono::milliseconds(2500);
+    while (Clock::now() < faded) EngineFrame(*demoEngine);
+    Command(*demoEngine, kClassScene, "wantfps", {1000});
+    return demoEngine.get();
+}
+
+// The scene's engine: the demo's shared one, or a new one held by `own`.
+Engine* StartScene(benchmark::State& state, Scene scene, std::unique_ptr<Engine>& own) {
     if (scene == kDemo) {
-        // The script loads the scene and fades it in over about a second and a half.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
-        while (std::chrono::steady_clock::now() < until) EngineFrame(*engine);
-        if (engine->objects.count == 0) state.SkipWithError("the demo scene did not load (Data/ missing?)");
+        Engine* engine = DemoEngine(state);
+        if (engine && engine->objects.count < 6) {
+            state.SkipWithError("the demo scene did not load (Data/ missing?)");
+            return nullptr;
+        }
+        return engine;
     }
-    Command(*engine, kClassScene, "wantfps", {1000});
-    return engine;
+    own = StartKorvane(state, state.range(2) != 0);
+    if (own && scene == kCubes) AddKorvaneCubes(*own);
+    return own.get();
 }
 
 void StartEffect(Engine& engine, Variant variant) {
@@ -373,10 +389,16 @@ void StartEffect(Engine& engine, Variant variant) {
     }
 }
 
+void StopEffects(Engine& engine) {
+    for (const char* name : {"cBlur", "cGlow", "cBloom"}) Command(engine, kClassDelete, name);
+    engine.fadeActive = 0;   // no command ends a fade early
+}
+
 void BM_Effect(benchmark::State& state) {
     const Scene scene = Scene(state.range(0));
     const Variant variant = Variant(state.range(1));
-    std::unique_ptr<Engine> engine = StartScene(state, scene);
+    std::unique_ptr<Engine> own;
+    Engine* engine = StartScene(state, scene, own);
     if (!engine) return;
     StartEffect(*engine, variant);
     RawTextures raw;
@@ -404,22 +426,26 @@ void BM_Effect(benchmark::State& state) {
         glDeleteTextures(1, &raw.target);
         glDeleteTextures(1, &raw.screen);
     }
-    ShutdownEngine(std::move(engine));
+    StopEffects(*engine);
+    if (own) ShutdownEngine(std::move(own));
 }
 
+// Every scene and variant in the engine's multisampled window; the cubes also without
+// multisampling, for the comparison with Irrlicht.
 void EffectArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"scene", "effect"});
+    b->ArgNames({"scene", "effect", "ms"});
     for (int scene : {kEmpty, kCubes, kDemo})
-        for (int variant = kNone; variant <= kRawFade; ++variant) b->Args({scene, variant});
+        for (int variant = kNone; variant <= kRawFade; ++variant) b->Args({scene, variant, 1});
+    for (int variant : {kNone, kGlow, kRawGlow}) b->Args({kCubes, variant, 0});
 }
 BENCHMARK(BM_Effect)->Apply(EffectArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 #ifdef KORVANE_HAVE_IRRLICHT
-// The cubes drawn by Irrlicht, with (range 0 = 1) the scene drawn first into a 512 x 512
-// render-target texture that is then added over the frame with one quad.
+// The cubes drawn by Irrlicht, with (target 1) the scene drawn first into a 512 x 512
+// render-target texture that is then added over the frame with one quad; ms: 4 samples or none.
 void BM_IrrlichtCubes(benchmark::State& state) {
     const bool renderTarget = state.range(0) != 0;
-    irr::IrrlichtDevice* device = StartIrrlicht(state, true);
+    irr::IrrlichtDevice* device = StartIrrlicht(state, state.range(1) != 0);
     if (!device) return;
     AddIrrlichtCubes(device);
     irr::video::IVideoDriver* driver = device->getVideoDriver();
@@ -469,8 +495,15 @@ void BM_IrrlichtCubes(benchmark::State& state) {
     device->run();
     device->drop();
 }
-BENCHMARK(BM_IrrlichtCubes)->ArgName("target")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_IrrlichtCubes)->ArgNames({"target", "ms"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    ShutdownEngine(std::move(demoEngine));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -26,13 +26,19 @@ ms_of() { sed -n 's/^BM_[^ ]* *\([0-9.]*\) ms.*/\1/p' | head -1; }
 for ((round = 1; round <= rounds; round++)); do
   for scene in 0 1 2; do
     for effect in "${!names[@]}"; do
-      ms=$("$bench" --benchmark_filter="^BM_Effect/scene:${scene}/effect:${effect}/" --benchmark_min_time=2 2>/dev/null | ms_of)
+      ms=$("$bench" --benchmark_filter="^BM_Effect/scene:${scene}/effect:${effect}/ms:1/" --benchmark_min_time=2 2>/dev/null | ms_of)
       echo "${scenes[$scene]} ${names[$effect]} ${ms:-0}" >> "$results"
     done
   done
-  for target in 0 1; do
-    ms=$("$bench" --benchmark_filter="^BM_IrrlichtCubes/target:${target}/" --benchmark_min_time=2 2>/dev/null | ms_of)
-    echo "irrlicht target-${target} ${ms:-0}" >> "$results"
+  for effect in 0 2 7; do
+    ms=$("$bench" --benchmark_filter="^BM_Effect/scene:1/effect:${effect}/ms:0/" --benchmark_min_time=2 2>/dev/null | ms_of)
+    echo "cubes-1x ${names[$effect]} ${ms:-0}" >> "$results"
+  done
+  for ms in 1 0; do
+    for target in 0 1; do
+      t=$("$bench" --benchmark_filter="^BM_IrrlichtCubes/target:${target}/ms:${ms}/" --benchmark_min_time=2 2>/dev/null | ms_of)
+      echo "irrlicht-${ms} target-${target} ${t:-0}" >> "$results"
+    done
   done
 done
 
@@ -51,11 +57,16 @@ for scene in "${scenes[@]}"; do
       printf "%-6s %-11s %10.1f %10.1f %10.1f %10.1f %7s\n", s, e, m, c, r, rc, (rc > 0 ? sprintf("%.2f", c / rc) : "n/a") }'
   done
 done
-i0=$(get irrlicht target-0)
-i1=$(get irrlicht target-1)
-glow=$(get cubes glow)
-cubes=$(get cubes none)
-awk -v i0="$i0" -v i1="$i1" -v g="$glow" -v c="$cubes" 'BEGIN {
-  printf "\nIrrlicht cubes %.1f ms, with a 512 render target added %.1f ms: overhead %.1f ms\n", i0, i1, i1 - i0
-  printf "Korvane cubes %.1f ms, with glow %.1f ms: overhead %.1f ms; ratio %s\n", c, g, g - c,
-         (i1 - i0 > 0 ? sprintf("%.2f", (g - c) / (i1 - i0)) : "n/a") }'
+for ms in 1 0; do
+  label=$([ "$ms" = 1 ] && echo "4 samples" || echo "no multisampling")
+  korvane=$([ "$ms" = 1 ] && echo cubes || echo cubes-1x)
+  i0=$(get "irrlicht-$ms" target-0)
+  i1=$(get "irrlicht-$ms" target-1)
+  c=$(get "$korvane" none)
+  g=$(get "$korvane" glow)
+  r=$(get "$korvane" raw-glow)
+  awk -v l="$label" -v i0="$i0" -v i1="$i1" -v g="$g" -v c="$c" -v r="$r" 'BEGIN {
+    printf "\n%s: Irrlicht cubes %.1f ms, with a 512 render target added %.1f ms: overhead %.1f ms\n", l, i0, i1, i1 - i0
+    printf "%s: Korvane cubes %.1f ms, with glow %.1f ms (same work issued directly %.1f ms): overhead %.1f ms; ratio to Irrlicht %s\n",
+           l, c, g, r, g - c, (i1 - i0 > 0 ? sprintf("%.2f", (g - c) / (i1 - i0)) : "n/a") }'
+done

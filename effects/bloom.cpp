@@ -1,9 +1,10 @@
+#include "effects/screen_effects.h"
+
 #include <GL/gl.h>
 
 #include "assets/texture_table.h"
 #include "core/engine.h"
 #include "core/frame.h"
-#include "effects/screen_effects.h"
 #include "effects/screen_passes.h"
 #include "effects/screen_textures.h"
 

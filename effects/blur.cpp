@@ -1,10 +1,11 @@
+#include "effects/screen_effects.h"
+
 #include <GL/gl.h>
 
 #include <climits>
 
 #include "assets/texture_table.h"
 #include "core/engine.h"
-#include "effects/screen_effects.h"
 #include "effects/screen_passes.h"
 #include "effects/screen_textures.h"
 

@@ -1,7 +1,8 @@
+#include "effects/screen_effects.h"
+
 #include <GL/gl.h>
 
 #include "core/engine.h"
-#include "effects/screen_effects.h"
 #include "effects/screen_passes.h"
 
 // Fade, frame end (after the viewport is back on the whole window, before the HUD): a quad of

@@ -1,8 +1,9 @@
+#include "effects/screen_effects.h"
+
 #include <GL/gl.h>
 
 #include "assets/texture_table.h"
 #include "core/engine.h"
-#include "effects/screen_effects.h"
 #include "effects/screen_passes.h"
 #include "effects/screen_textures.h"
 #include "scene/object_render.h"

@@ -117,6 +117,14 @@ TEST_F(ScreenPasses, AbsurdCopyCountsStillFinishTheFrame) {
     Run(kClassNew, "cBloom");
     Run(kClassGlow, "active", {0, 1});
     Run(kClassBloom, "active", {0, 1});
+    // No target at size 0; the copy count is kept for when there is one.
+    for (int code : {kClassGlow, kClassBloom}) {
+        Run(code, "settings", {0, 0, -5, 100000});
+        Run(code, "numelems", {0, 1e9f});
+    }
+    Frame();
+    EXPECT_EQ(engine->glow->targetTexture, 0);
+    for (int code : {kClassGlow, kClassBloom}) Run(code, "settings", {0, 512, 4, 2});
     for (const auto& [copies, offset] : {std::pair{1e9f, 2.0f}, {1e9f, 0.0f}, {1e9f, -1e9f}, {-1e9f, 2.0f}}) {
         SCOPED_TRACE(::testing::Message() << copies << " copies " << offset << " apart");
         for (int code : {kClassGlow, kClassBloom}) {
