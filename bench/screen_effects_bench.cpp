@@ -339,13 +339,13 @@ Engine* DemoEngine(benchmark::State& state) {
     if (demoEngine) return demoEngine.get();
     demoEngine = StartKorvane(state, true, DemoDirectory(), true);
     if (!demoEngine) return nullptr;
-    // The script loads six objects and two lights, then fades in over a second or two.
+    // The script loads six objects and two lights and fades them in (50 steps, at least one
+    // frame each); measuring starts once the fade is over.
     using Clock = std::chrono::steady_clock;
-    const auto giveUp = Clock::now() + std::chrono::seconds(60);
-    while ((demoEngine->objects.count < 6 || demoEngine->lights.count < 2) && Clock::now() < giveUp)
+    const auto giveUp = Clock::now() + std::chrono::seconds(120);
+    while ((demoEngine->objects.count < 6 || demoEngine->lights.count < 2 || demoEngine->fadeActive) &&
+           Clock::now() < giveUp)
         EngineFrame(*demoEngine);
-    const auto faded = Clock::now() + std::chrono::milliseconds(2500);
-    while (Clock::now() < faded) EngineFrame(*demoEngine);
     Command(*demoEngine, kClassScene, "wantfps", {1000});
     return demoEngine.get();
 }
