@@ -8,7 +8,8 @@
 // render-target texture that is then added over the frame; compare with the glow on the cubes.
 //
 // Needs a display; bench/screen_effects_compare.sh runs it under xvfb-run, interleaves the
-// variants over several rounds and prints medians, costs and ratios.
+// variants over several rounds and prints medians, costs and ratios (CPU time with Mesa's
+// software rasteriser working on the drawing thread, see there).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

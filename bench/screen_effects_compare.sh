@@ -5,6 +5,11 @@
 # Every case runs ROUNDS times in its own process, the cases taking turns so that all see the
 # same machine load; medians are printed with the costs (frame time minus the scene's frame
 # time without effects) and their ratios.
+#
+# Times are the CPU time of the drawing thread with Mesa's software rasteriser told to work on
+# that thread (LP_NUM_THREADS=0): on a machine shared with other work, wall-clock frame times
+# swing by a factor of two between runs, CPU time hardly at all. With a hardware driver the
+# variable is ignored and CPU time misses the GPU's work: use the benchmark's real-time column.
 # Usage: bench/screen_effects_compare.sh [ROUNDS] [BUILD_DIR]
 set -euo pipefail
 rounds=${1:-3}
@@ -12,6 +17,7 @@ build=${2:-build}
 bench="$build/bench/screen_effects_bench"
 [ -x "$bench" ] || { echo "no $bench: build the benchmarks first" >&2; exit 1; }
 
+export LP_NUM_THREADS=0
 if [ -z "${KORVANE_EFFECTS_COMPARE_INNER:-}" ]; then
   KORVANE_EFFECTS_COMPARE_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$rounds" "$build"
 fi
@@ -21,7 +27,8 @@ scenes=(empty cubes demo)
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
-ms_of() { sed -n 's/^BM_[^ ]* *\([0-9.]*\) ms.*/\1/p' | head -1; }
+# The CPU column of the benchmark's line.
+ms_of() { sed -n 's/^BM_[^ ]* *[0-9.]* ms *\([0-9.]*\) ms.*/\1/p' | head -1; }
 
 for ((round = 1; round <= rounds; round++)); do
   for scene in 0 1 2; do
