@@ -19,13 +19,15 @@
 constexpr int kBenchWidth = 1200, kBenchHeight = 800;
 
 // The engine with its window (multisampled with the 4 samples this stack offers, or not), a
-// runner that drains whatever the benchmark posts, and a swap that does not wait for the
-// display. Null, with the benchmark skipped and the reason given, when no window can be made.
+// runner that drains whatever the benchmark posts (or, with `startScript`, runs the script in
+// `dataPath`), and a swap that does not wait for the display. Null, with the benchmark skipped
+// and the reason given, when no window can be made.
 inline std::unique_ptr<Engine> StartBenchEngine(benchmark::State& state, bool multisample,
-                                                const std::string& dataPath = "/nonexistent/") {
+                                                const std::string& dataPath = "/nonexistent/",
+                                                bool startScript = false) {
     StartOptions options;
     options.dataPath = dataPath;
-    options.startScript = false;
+    options.startScript = startScript;
     options.openWindow = false;
     std::unique_ptr<Engine> engine = StartEngine(options);
     if (engine) {
@@ -39,7 +41,7 @@ inline std::unique_ptr<Engine> StartBenchEngine(benchmark::State& state, bool mu
         state.SkipWithError("no window and GL context (run under xvfb-run)");
         return nullptr;
     }
-    ScriptRunner::StartWithoutScript(*engine);
+    if (!startScript) ScriptRunner::StartWithoutScript(*engine);
     SetSwapInterval(*engine, false);
     return engine;
 }

@@ -2,6 +2,12 @@
 
 struct Engine;
 
+// Screen effects: blur (a motion trail from the previous frame drawn as background), glow (the
+// objects' lightmap layer, blurred, added over the frame) and bloom (the bright parts of the
+// frame, blurred, added over it), one of each at most, and the scene's fade overlay. Each
+// effect is made inactive and takes its textures from the texture table in its first active
+// frame; "active" 0 keeps them, delete releases them.
+
 // The blur screen effect (single instance).
 struct Blur {
     Engine* engine = nullptr;
@@ -11,34 +17,34 @@ struct Blur {
     float color[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     bool active = false;
     int captureTexture = -1;         // screen texture index, -1 none
-    void Release(Engine&) {}
+    void Release(Engine& engine);    // frees the capture
 };
 
 // The glow screen effect (single instance).
 struct Glow {
     Engine* engine = nullptr;
     int targetTexture = 0;           // render-target texture index, 0 none
-    float color[4] = {1, 1, 1, 0.3f};
+    float color[4] = {1, 1, 1, 0.3f};  // only the alpha is used: that of the blur copies
     bool active = false;
     int targetSize = 512;
     int numelems = 4;
     int offset = 2;
-    void Release(Engine&) {}
+    void Release(Engine& engine);    // frees the render target
 };
 
 // The bloom screen effect (single instance).
 struct Bloom {
     Engine* engine = nullptr;
     int targetSize = 512;
-    float threshold[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    float threshold[4] = {0.5f, 0.5f, 0.5f, 1.0f};  // subtracted before doubling; rgb only
     int numelems = 4;
     int offset = 2;
-    float passAlpha = 0.3f;
+    float passAlpha = 0.3f;          // alpha of the blur copies; no command changes it
     bool active = false;
     bool fullscreen = false;
-    int targetTexture = 0;
-    int screenTexture = 0;
-    void Release(Engine&) {}
+    int targetTexture = 0;           // square render target index, 0 none
+    int screenTexture = 0;           // full-screen mode's capture of the frame, 0 none
+    void Release(Engine& engine);    // frees both textures
 };
 
 // Run one class-12 (blur), 16 (glow) or 11 (bloom) command: 0 when handled, 1 for an unknown
