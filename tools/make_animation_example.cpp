@@ -1,12 +1,8 @@
 // make-animation-example DIR: writes the models and images of the animation example scene
 // (examples/animation/) into DIR. The scene script, script.txt, is written by hand and is not
 // touched.
-#include <sys/stat.h>
-
-#include <FreeImage.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tools/asset_kit.h"

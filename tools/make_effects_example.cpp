@@ -1,12 +1,8 @@
 // make-effects-example DIR: writes the models and images of the screen-effects example
 // (examples/effects/) into DIR. The scene script, script.txt, is written by hand.
-#include <sys/stat.h>
-
-#include <FreeImage.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tools/asset_kit.h"
@@ -63,30 +59,13 @@ bool WriteModels(const std::string& dir) {
 }
 
 bool WriteImages(const std::string& dir) {
-    // Takes texture entry 0, which belongs to the HUD font when there is one.
-    const Image blank(64, 64, 1);
-    return SaveImage(blank, dir, "blank", false) && SaveImage(Panel(), dir, "panel", true) &&
-           SaveImage(Neon(), dir, "neon", false) && SaveImage(Tiles(), dir, "tiles", true);
+    return SaveImage(Panel(), dir, "panel", true) && SaveImage(Neon(), dir, "neon", false) &&
+           SaveImage(Tiles(), dir, "tiles", true);
 }
 }
 
 int main(int argc, char** argv) {
-    toolName = "make-effects-example";
-    if (argc != 2 || !std::strcmp(argv[1], "--help")) {
-        std::fprintf(stderr, "usage: make-effects-example DIR\n"
-                             "Writes the screen-effects example's models and images into DIR (examples/effects/).\n");
-        return argc == 2 ? 0 : 2;
-    }
-    std::string dir = argv[1];
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    struct stat info;
-    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "make-effects-example: %s: not a directory\n", dir.c_str());
-        return 1;
-    }
-    FreeImage_Initialise(FALSE);
-    const bool written = WriteModels(dir) && WriteImages(dir);
-    FreeImage_DeInitialise();
-    return written ? 0 : 1;
+    return RunGenerator(argc, argv, "make-effects-example",
+                        "the screen-effects example's models and images (examples/effects/)",
+                        [](const std::string& dir) { return WriteModels(dir) && WriteImages(dir) && CopyBundledFont(dir); });
 }

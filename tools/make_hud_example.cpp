@@ -1,10 +1,8 @@
 // make-hud-example DIR: writes the models of the HUD and debug overlay example (examples/hud/)
 // into DIR, with a copy of the bundled HUD font from Data/ (rendered by make-font), so that the
 // example shows its text wherever it is copied.
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 

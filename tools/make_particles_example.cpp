@@ -1,13 +1,11 @@
 // make-particles-example DIR: writes the models and images of examples/particles into DIR.
 // The scene script, examples/particles/script.txt, is written by hand and is not touched.
-#include <sys/stat.h>
 
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 

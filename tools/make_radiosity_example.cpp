@@ -1,12 +1,8 @@
 // make-radiosity-example DIR: writes the models and images of the radiosity example (a room
 // lit by a lamp panel) into DIR (examples/radiosity/). The scene script, script.txt, is written
 // by hand and is not touched.
-#include <sys/stat.h>
-
-#include <FreeImage.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tools/asset_kit.h"

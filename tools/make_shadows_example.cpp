@@ -1,10 +1,8 @@
 // make-shadows-example DIR: writes the models of the shadow volume and CSG example
 // (examples/shadows/) into DIR. The scene script is written by hand and not touched.
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tools/asset_kit.h"

@@ -4,12 +4,9 @@
 // grid, a mirror ball whose cube map the scene renders live, and a sign whose image changes
 // and scrolls. The water grids are written row by row with the rows running away from the
 // viewer (towards -z), the layout the surfaces need and the one that gives upward normals.
-#include <FreeImage.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "tools/asset_kit.h"
