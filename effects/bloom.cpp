@@ -25,15 +25,16 @@ void BrightAndBlur(const Engine& engine, const Bloom& bloom, int source, float u
 }
 
 // Bloom, frame start in normal mode (before the frame's clear): the whole scene a second time
-// into the render target's corner of the back buffer, then its bright parts blurred there.
-// Expects nothing drawn yet; leaves the window's viewport and projection, blending off, depth
-// test on.
+// into the render target's corner (off-screen, or the back buffer's), then its bright parts
+// blurred there. Expects nothing drawn yet; leaves the window's viewport and projection,
+// blending off, depth test on.
 void BloomPrePass(Engine& engine) {
     Bloom& bloom = *engine.bloom;
     if (!bloom.active || !engine.HasContext()) return;
     MultisampleOff multisample(engine);
     if (!ProvideRenderTarget(engine, bloom.targetTexture, bloom.targetSize)) return;
     const int edge = engine.textures.entries[bloom.targetTexture].width;
+    DrawInCorner corner(engine, bloom.corner, edge);
     RenderIntoTarget(engine, edge, false, DrawScenePasses);
     glEnable(GL_TEXTURE_2D);
     CopyInto(engine, bloom.targetTexture, edge, edge);
@@ -70,8 +71,8 @@ void BloomPostPass(Engine& engine, bool fullScreen) {
 }
 
 // Bloom, after the swap in full-screen mode: the bright parts of the frame just captured,
-// blurred into the render target for the next frame's composite. Draws into the back buffer,
-// which the next frame clears; leaves the window's viewport, blending off, depth test on.
+// blurred into the render target for the next frame's composite. Draws in the corner
+// (off-screen, or the back buffer's, which the next frame clears); leaves the window's viewport, blending off, depth test on.
 void BloomAfterSwap(Engine& engine) {
     Bloom& bloom = *engine.bloom;
     if (!bloom.active || !engine.HasContext()) return;
@@ -81,6 +82,7 @@ void BloomAfterSwap(Engine& engine) {
     MultisampleOff multisample(engine);
     glEnable(GL_TEXTURE_2D);
     {
+        DrawInCorner corner(engine, bloom.corner, target->width);
         IdentityMatrices identity;
         glViewport(0, 0, target->width, target->height);
         glDisable(GL_DEPTH_TEST);

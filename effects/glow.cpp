@@ -19,14 +19,16 @@ void DrawGlowLayers(Engine& engine) {
 }
 
 // Glow, frame start (before the frame's clear): renders the glow image into the render
-// target's corner of the back buffer, copies it, blurs it there and copies it again. Expects
-// nothing drawn yet; leaves the window's viewport and projection, blending off, depth test on.
+// target's corner (off-screen, or the back buffer's), copies it, blurs it there and copies it
+// again. Expects nothing drawn yet; leaves the window's viewport and projection, blending off,
+// depth test on.
 void GlowPrePass(Engine& engine) {
     Glow& glow = *engine.glow;
     if (!glow.active || !engine.HasContext()) return;
     MultisampleOff multisample(engine);
     if (!ProvideRenderTarget(engine, glow.targetTexture, glow.targetSize)) return;
     const int edge = engine.textures.entries[glow.targetTexture].width;
+    DrawInCorner corner(engine, glow.corner, edge);
     RenderIntoTarget(engine, edge, true, DrawGlowLayers);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);

@@ -89,10 +89,14 @@ int BloomCommand(Bloom& bloom, const char* name, const float* args) {
 
 void Blur::Release(Engine& owner) { ReleaseEffectTexture(owner, captureTexture, -1); }
 
-void Glow::Release(Engine& owner) { ReleaseEffectTexture(owner, targetTexture, 0); }
+void Glow::Release(Engine& owner) {
+    ReleaseEffectTexture(owner, targetTexture, 0);
+    corner.Release(owner);
+}
 
 void Bloom::Release(Engine& owner) {
     ReleaseEffectTexture(owner, targetTexture, 0);
+    corner.Release(owner);
     ReleaseEffectTexture(owner, screenTexture, 0);
 }
 

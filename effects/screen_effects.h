@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/screen_passes.h"
+
 struct Engine;
 
 // Screen effects: blur (a motion trail from the previous frame drawn as background), glow (the
@@ -29,7 +31,8 @@ struct Glow {
     int targetSize = 512;
     int numelems = 4;
     int offset = 2;
-    void Release(Engine& engine);    // frees the render target
+    CornerTarget corner;             // where the pre-pass draws
+    void Release(Engine& engine);    // frees the render target and the corner
 };
 
 // The bloom screen effect (single instance).
@@ -44,7 +47,8 @@ struct Bloom {
     bool fullscreen = false;
     int targetTexture = 0;           // square render target index, 0 none
     int screenTexture = 0;           // full-screen mode's capture of the frame, 0 none
-    void Release(Engine& engine);    // frees both textures
+    CornerTarget corner;             // where the pre-pass and the blur after the swap draw
+    void Release(Engine& engine);    // frees both textures and the corner
 };
 
 // Run one class-12 (blur), 16 (glow) or 11 (bloom) command: 0 when handled, 1 for an unknown

@@ -10,6 +10,7 @@
 #include "core/camera.h"
 #include "core/engine.h"
 #include "effects/stereo.h"
+#include "platform/gl_extensions.h"
 
 namespace {
 // Every attribute group but multisampling: what the bright pass saves and restores.
@@ -23,6 +24,37 @@ struct AttribScope {
     AttribScope& operator=(const AttribScope&) = delete;
 };
 
+// True when the viewport is exactly width x height at the origin, so that one texel of a
+// width x height texture drawn over it covers one pixel.
+bool ViewportIs(int width, int height) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height;
+}
+
+// Switches the bound texture to nearest sampling for its lifetime when `on`, then puts its own
+// filters back.
+struct UnfilteredWhileShifting {
+    explicit UnfilteredWhileShifting(bool on) : on(on) {
+        if (!on) return;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    ~UnfilteredWhileShifting() {
+        if (!on) return;
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    }
+    UnfilteredWhileShifting(const UnfilteredWhileShifting&) = delete;
+    UnfilteredWhileShifting& operator=(const UnfilteredWhileShifting&) = delete;
+    const bool on;
+    GLint texture = 0, minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+};
+
 // One row of shifted copies, sideways or upright, starting from a fresh modelview.
 void DrawCopies(const CopySpan& span, float step, bool upright) {
     glLoadIdentity();
@@ -33,6 +65,65 @@ void DrawCopies(const CopySpan& span, float step, bool upright) {
         glTranslatef(upright ? 0.0f : step, upright ? step : 0.0f, 0.0f);
     }
 }
+}
+
+void CornerTarget::Release(const Engine& engine) {
+    if (framebuffer != 0 && engine.HasContext()) {
+        glExtensions.glDeleteFramebuffers(1, &framebuffer);
+        glExtensions.glDeleteRenderbuffers(1, &colour);
+        glExtensions.glDeleteRenderbuffers(1, &depthStencil);
+    }
+    framebuffer = colour = depthStencil = 0;
+    edge = 0;
+}
+
+namespace {
+// Makes `corner` at `edge`; false (and nothing kept) when GL refuses.
+bool MakeCorner(const Engine& engine, CornerTarget& corner, int edge) {
+    corner.Release(engine);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (edge < 1 || edge > largest) return false;
+    // Earlier errors must not be taken for a failed allocation here.
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) continue;
+    glExtensions.glGenFramebuffers(1, &corner.framebuffer);
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, corner.framebuffer);
+    glExtensions.glGenRenderbuffers(1, &corner.colour);
+    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, corner.colour);
+    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, edge, edge);
+    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, corner.colour);
+    glExtensions.glGenRenderbuffers(1, &corner.depthStencil);
+    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, corner.depthStencil);
+    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, edge, edge);
+    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                           corner.depthStencil);
+    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool made = glGetError() == GL_NO_ERROR &&
+                      glExtensions.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!made) {
+        corner.Release(engine);
+        return false;
+    }
+    corner.edge = edge;
+    return true;
+}
+}
+
+DrawInCorner::DrawInCorner(const Engine& engine, CornerTarget& corner, int edge) {
+    if (!glExtensions.framebufferObjects || !engine.HasContext()) return;
+    if ((corner.framebuffer == 0 || corner.edge != edge) && !MakeCorner(engine, corner, edge)) return;
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, corner.framebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    offscreen = true;
+}
+
+DrawInCorner::~DrawInCorner() {
+    if (!offscreen) return;
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
 }
 
 MultisampleOff::MultisampleOff(const Engine& engine) : multisample(engine.multisample != 0) {
@@ -144,7 +235,8 @@ CopySpan VisibleCopies(int copies, float step) {
     return span;
 }
 
-void ShiftedCopyBlur(const Engine& engine, int index, int copies, int offset, float alpha) {
+void ShiftedCopyBlur(const Engine& engine, int index, int copies, int offset, float alpha,
+                     CopySampling sampling) {
     const TextureEntry* target = EffectEntry(engine, index);
     if (!target) return;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -153,6 +245,8 @@ void ShiftedCopyBlur(const Engine& engine, int index, int copies, int offset, fl
     // Computed from the width for both directions; targets are square.
     const float step = 1.0f / float(target->width) * float(offset);
     const CopySpan span = VisibleCopies(copies, step);
+    UnfilteredWhileShifting unfiltered(sampling == CopySampling::Fastest && offset % 2 == 0 &&
+                                       ViewportIs(target->width, target->height));
     ClearArea(target->width, target->height, true);
     DrawCopies(span, step, false);
     CopyInto(engine, index, target->width, target->height);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "effects/screen_effect_fixture.h"
+#include "effects/screen_textures.h"
 #include "script/entity_class.h"
 
 namespace {
@@ -134,5 +138,114 @@ TEST_F(ScreenPasses, AbsurdCopyCountsStillFinishTheFrame) {
         Frame();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+}
+
+// Noise in the 64 x 64 render target `index`, as the level's bytes.
+std::vector<std::uint8_t> FillWithNoise(const TextureEntry& target, unsigned seed) {
+    std::vector<std::uint8_t> bytes(std::size_t(target.width) * std::size_t(target.height) * 4);
+    for (std::uint8_t& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = std::uint8_t(seed >> 16);
+    }
+    glBindTexture(GL_TEXTURE_2D, target.glName);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    return bytes;
+}
+
+std::vector<std::uint8_t> TargetBytes(const TextureEntry& target) {
+    std::vector<std::uint8_t> bytes(std::size_t(target.width) * std::size_t(target.height) * 4);
+    glBindTexture(GL_TEXTURE_2D, target.glName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    return bytes;
+}
+
+// Copies a whole number of texels apart are drawn unfiltered: every byte of the blurred target
+// is what the target's own (linear) filter gives, and the filter is the target's again after.
+// Half-texel steps (odd offsets) keep the filter, which then matters.
+TEST_F(ScreenPasses, UnfilteredCopiesGiveTheFilteredResult) {
+    ASSERT_TRUE(Open());
+    int index = 0;
+    ASSERT_TRUE(ProvideRenderTarget(*engine, index, 64));
+    const TextureEntry& target = engine->textures.entries[index];
+    ASSERT_EQ(target.width, 64);
+    IdentityMatrices identity;
+    glViewport(0, 0, 64, 64);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glFrontFace(GL_CW);
+    const auto blurred = [&](int copies, int offset, CopySampling sampling) {
+        FillWithNoise(target, unsigned(copies * 100 + offset));
+        ShiftedCopyBlur(*engine, index, copies, offset, 0.3f, sampling);
+        return TargetBytes(target);
+    };
+    for (const auto& [copies, offset] : {std::pair{4, 2}, {5, -4}, {3, 6}, {4, 64}, {4, 3}}) {
+        SCOPED_TRACE(::testing::Message() << copies << " copies " << offset << " apart");
+        const std::vector<std::uint8_t> filtered = blurred(copies, offset, CopySampling::Filtered);
+        EXPECT_EQ(blurred(copies, offset, CopySampling::Fastest), filtered);
+        EXPECT_NE(filtered, FillWithNoise(target, 1)) << "the blur changed nothing";
+        GLint minFilter = 0, magFilter = 0;
+        glBindTexture(GL_TEXTURE_2D, target.glName);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        EXPECT_EQ(minFilter, GL_LINEAR);
+        EXPECT_EQ(magFilter, GL_LINEAR);
+    }
+    // Unfiltered half-texel steps would differ: the odd offset above had to keep the filter.
+    FillWithNoise(target, 7);
+    glBindTexture(GL_TEXTURE_2D, target.glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    ShiftedCopyBlur(*engine, index, 4, 3, 0.3f, CopySampling::Filtered);
+    const std::vector<std::uint8_t> nearest = TargetBytes(target);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    FillWithNoise(target, 7);
+    ShiftedCopyBlur(*engine, index, 4, 3, 0.3f, CopySampling::Fastest);
+    EXPECT_NE(TargetBytes(target), nearest);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The glow and bloom pre-passes draw off-screen when they can: the pictures are the same as
+// when they draw in the back buffer's corner, the off-screen area is made once and kept while
+// the frames run, and deleting the effect frees it.
+TEST_F(ScreenPasses, OffScreenCornerGivesTheBackBufferPicture) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(glExtensions.framebufferObjects) << "the off-screen corner needs framebuffer objects";
+    AddSquare(0.25f, {1, 1, 1}, -0.4f, 0.1f, AddTexture({40, 220, 90}));
+    AddSquare(0.2f, {0.9f, 0.8f, 0.2f}, 0.45f, -0.3f);
+    Run(kClassNew, "cGlow");
+    Run(kClassNew, "cBloom");
+    Run(kClassGlow, "active", {0, 1});
+    Run(kClassBloom, "active", {0, 1});
+    Run(kClassBloom, "color", {0, 0.3f, 0.3f, 0.3f});
+    Run(kClassGlow, "offset", {0, 8});   // copies 4 pixels apart
+    for (int fullScreen = 0; fullScreen < 2; ++fullScreen) {
+        SCOPED_TRACE(fullScreen ? "full-screen bloom" : "normal bloom");
+        Run(kClassBloom, "fullscreen", {0, float(fullScreen)});
+        glExtensions.framebufferObjects = false;
+        Shot();
+        const Picture inBackBuffer = Shot();
+        if (fullScreen == 0) {
+            EXPECT_EQ(engine->glow->corner.framebuffer, 0u);
+        }
+        glExtensions.framebufferObjects = true;
+        Shot();
+        const Picture offScreen = Shot();
+        ASSERT_EQ(offScreen.rgb, inBackBuffer.rgb);
+        EXPECT_NE(At(offScreen, 8, 36), (Rgb{0, 0, 0})) << "no glow left of the green square";
+    }
+    const std::uint32_t glowCorner = engine->glow->corner.framebuffer;
+    const std::uint32_t bloomCorner = engine->bloom->corner.framebuffer;
+    ASSERT_NE(glowCorner, 0u);
+    ASSERT_NE(bloomCorner, 0u);
+    for (int frame = 0; frame < 5; ++frame) Frame();
+    EXPECT_EQ(engine->glow->corner.framebuffer, glowCorner);
+    EXPECT_EQ(engine->bloom->corner.framebuffer, bloomCorner);
+    Run(kClassDelete, "cGlow");
+    Run(kClassDelete, "cBloom");
+    EXPECT_FALSE(glIsFramebuffer(glowCorner));
+    EXPECT_FALSE(glIsFramebuffer(bloomCorner));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 }
