@@ -26,6 +26,7 @@
 #include "core/camera.h"
 #include "core/frame.h"
 #include "effects/screen_effects.h"
+#include "platform/gl_extensions.h"
 #include "scene/object_render.h"
 #include "script/entity_class.h"
 
@@ -52,7 +53,31 @@ constexpr float kThreshold[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 struct RawTextures {
     GLuint target = 0, screen = 0;
     int screenWidth = 2048, screenHeight = 1024;   // 1200 x 800 rounded up
+    GLuint corner = 0;                             // the off-screen corner the pre-passes draw in
 };
+
+// The pre-passes' off-screen corner: RGBA8 colour, depth and stencil, kTarget square.
+GLuint MakeCorner() {
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+    glExtensions.glGenFramebuffers(1, &framebuffer);
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glExtensions.glGenRenderbuffers(1, &colour);
+    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTarget, kTarget);
+    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glExtensions.glGenRenderbuffers(1, &depthStencil);
+    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTarget, kTarget);
+    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return framebuffer;
+}
+
+void BindCorner(GLuint framebuffer) {
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glDrawBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+}
 
 GLuint MakeTexture(int width, int height) {
     GLuint name = 0;
@@ -113,6 +138,9 @@ void Blur(const Engine& engine, GLuint target) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, kAlpha);
     glBindTexture(GL_TEXTURE_2D, target);
+    // The copies sit whole texels apart: unfiltered, as the effects draw them.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const float step = 1.0f / kTarget * kOffset;
     for (int upright = 0; upright < 2; ++upright) {
         ClearCorner(kTarget, true, engine);
@@ -124,6 +152,8 @@ void Blur(const Engine& engine, GLuint target) {
         }
         Copy(target, kTarget, kTarget);
     }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
 void BrightPass(GLuint source, float u, float v) {
@@ -196,12 +226,14 @@ void RenderCorner(Engine& engine, GLuint target, bool black, void (*draw)(Engine
 }
 
 void RawGlowPre(Engine& engine, const RawTextures& raw) {
+    BindCorner(raw.corner);
     RenderCorner(engine, raw.target, true, DrawGlowLayers);
     PushIdentity();
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     Blur(engine, raw.target);
     PopIdentity();
+    BindCorner(0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -220,11 +252,13 @@ void BrightAndBlur(const Engine& engine, GLuint target, GLuint source, float u, 
 }
 
 void RawBloomPre(Engine& engine, const RawTextures& raw) {
+    BindCorner(raw.corner);
     RenderCorner(engine, raw.target, false, DrawScenePasses);
     PushIdentity();
     glFrontFace(GL_CW);
     BrightAndBlur(engine, raw.target, raw.target, 1, 1);
     PopIdentity();
+    BindCorner(0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -234,6 +268,7 @@ void RawBloomPre(Engine& engine, const RawTextures& raw) {
 
 void RawBloomAfterSwap(Engine& engine, const RawTextures& raw) {
     glEnable(GL_TEXTURE_2D);
+    BindCorner(raw.corner);
     PushIdentity();
     glViewport(0, 0, kTarget, kTarget);
     glDisable(GL_DEPTH_TEST);
@@ -241,6 +276,7 @@ void RawBloomAfterSwap(Engine& engine, const RawTextures& raw) {
     BrightAndBlur(engine, raw.target, raw.screen, float(engine.width) / raw.screenWidth,
                   float(engine.height) / raw.screenHeight);
     PopIdentity();
+    BindCorner(0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -407,6 +443,7 @@ void BM_Effect(benchmark::State& state) {
     if (isRaw) {
         raw.target = MakeTexture(kTarget, kTarget);
         raw.screen = MakeTexture(raw.screenWidth, raw.screenHeight);
+        if (glExtensions.framebufferObjects) raw.corner = MakeCorner();
     }
     auto frame = [&] {
         if (isRaw)
