@@ -27,6 +27,7 @@
 #include "core/frame.h"
 #include "effects/screen_effects.h"
 #include "platform/gl_extensions.h"
+#include "platform/offscreen_buffers.h"
 #include "scene/object_render.h"
 #include "script/entity_class.h"
 
@@ -55,23 +56,6 @@ struct RawTextures {
     int screenWidth = 2048, screenHeight = 1024;   // 1200 x 800 rounded up
     GLuint corner = 0;                             // the off-screen corner the pre-passes draw in
 };
-
-// The pre-passes' off-screen corner: RGBA8 colour, depth and stencil, kTarget square.
-GLuint MakeCorner() {
-    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
-    glExtensions.glGenFramebuffers(1, &framebuffer);
-    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glExtensions.glGenRenderbuffers(1, &colour);
-    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTarget, kTarget);
-    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glExtensions.glGenRenderbuffers(1, &depthStencil);
-    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTarget, kTarget);
-    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return framebuffer;
-}
 
 void BindCorner(GLuint framebuffer) {
     glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -443,7 +427,9 @@ void BM_Effect(benchmark::State& state) {
     if (isRaw) {
         raw.target = MakeTexture(kTarget, kTarget);
         raw.screen = MakeTexture(raw.screenWidth, raw.screenHeight);
-        if (glExtensions.framebufferObjects) raw.corner = MakeCorner();
+        OffscreenBuffers corner;
+        if (glExtensions.framebufferObjects && MakeOffscreenBuffers(kTarget, GL_RGBA8, corner))
+            raw.corner = corner.framebuffer;
     }
     auto frame = [&] {
         if (isRaw)

@@ -68,52 +68,21 @@ void DrawCopies(const CopySpan& span, float step, bool upright) {
 }
 
 void CornerTarget::Release(const Engine& engine) {
-    if (framebuffer != 0 && engine.HasContext()) {
-        glExtensions.glDeleteFramebuffers(1, &framebuffer);
-        glExtensions.glDeleteRenderbuffers(1, &colour);
-        glExtensions.glDeleteRenderbuffers(1, &depthStencil);
-    }
-    framebuffer = colour = depthStencil = 0;
+    if (engine.HasContext()) FreeOffscreenBuffers(buffers);
+    buffers = OffscreenBuffers{};
     edge = 0;
-}
-
-namespace {
-// Makes `corner` at `edge`; false (and nothing kept) when GL refuses.
-bool MakeCorner(const Engine& engine, CornerTarget& corner, int edge) {
-    corner.Release(engine);
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
-    if (edge < 1 || edge > largest) return false;
-    // Earlier errors must not be taken for a failed allocation here.
-    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) continue;
-    glExtensions.glGenFramebuffers(1, &corner.framebuffer);
-    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, corner.framebuffer);
-    glExtensions.glGenRenderbuffers(1, &corner.colour);
-    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, corner.colour);
-    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, edge, edge);
-    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, corner.colour);
-    glExtensions.glGenRenderbuffers(1, &corner.depthStencil);
-    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, corner.depthStencil);
-    glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, edge, edge);
-    glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                           corner.depthStencil);
-    glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    const bool made = glGetError() == GL_NO_ERROR &&
-                      glExtensions.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!made) {
-        corner.Release(engine);
-        return false;
-    }
-    corner.edge = edge;
-    return true;
-}
 }
 
 DrawInCorner::DrawInCorner(const Engine& engine, CornerTarget& corner, int edge) {
     if (!glExtensions.framebufferObjects || !engine.HasContext()) return;
-    if ((corner.framebuffer == 0 || corner.edge != edge) && !MakeCorner(engine, corner, edge)) return;
-    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, corner.framebuffer);
+    if (corner.buffers.framebuffer == 0 || corner.edge != edge) {
+        corner.Release(engine);
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+        if (edge < 1 || edge > largest || !MakeOffscreenBuffers(edge, GL_RGBA8, corner.buffers)) return;
+        corner.edge = edge;
+    }
+    glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, corner.buffers.framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     offscreen = true;

@@ -10,7 +10,7 @@ struct TextureEntry;
 // otherwise, so the effects run on any GL the engine runs on. Quads are wound clockwise, for
 // front face GL_CW.
 
-#include <cstdint>
+#include "platform/offscreen_buffers.h"
 
 // Multisampling off for the pass when the engine multisamples, on again when the scope ends:
 // the copies must see resolved pixels and the stacked quads must not be smoothed.
@@ -27,9 +27,7 @@ struct MultisampleOff {
 // edge stays the same, so a steady frame allocates nothing. Drawing there rather than in the
 // back buffer's corner gives the same pixels without paying for the window's samples.
 struct CornerTarget {
-    std::uint32_t framebuffer = 0;
-    std::uint32_t colour = 0;
-    std::uint32_t depthStencil = 0;
+    OffscreenBuffers buffers;
     int edge = 0;
     void Release(const Engine& engine);   // frees it while the context is current
 };

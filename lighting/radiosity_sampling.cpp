@@ -186,29 +186,12 @@ bool SampleTarget::Begin(Engine& engine, int edge, std::string& why) {
     End();
     GLint largest = 0;
     if (glExtensions.framebufferObjects) glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
-    if (glExtensions.framebufferObjects && edge <= largest) {
-        // Earlier errors must not be taken for a failed allocation here.
-        for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) continue;
-        glExtensions.glGenFramebuffers(1, &framebuffer);
-        glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glExtensions.glGenRenderbuffers(1, &colour);
-        glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, edge, edge);
-        glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glExtensions.glGenRenderbuffers(1, &depthStencil);
-        glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-        glExtensions.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, edge, edge);
-        glExtensions.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                               depthStencil);
-        glExtensions.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (glExtensions.framebufferObjects && edge <= largest && MakeOffscreenBuffers(edge, GL_RGB8, buffers)) {
         offscreen = true;
-        const bool stored = glGetError() == GL_NO_ERROR;
-        if (stored && glExtensions.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            glDrawBuffer(GL_COLOR_ATTACHMENT0);
-            glReadBuffer(GL_COLOR_ATTACHMENT0);
-            return true;
-        }
-        End();
+        glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, buffers.framebuffer);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        return true;
     }
     if (edge > engine.width || edge > engine.height) {
         char line[160];
@@ -226,10 +209,7 @@ void SampleTarget::End() {
     if (!offscreen) return;
     offscreen = false;
     glExtensions.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (depthStencil) glExtensions.glDeleteRenderbuffers(1, &depthStencil);
-    if (colour) glExtensions.glDeleteRenderbuffers(1, &colour);
-    if (framebuffer) glExtensions.glDeleteFramebuffers(1, &framebuffer);
-    depthStencil = colour = framebuffer = 0;
+    FreeOffscreenBuffers(buffers);
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/offscreen_buffers.h"
+
 struct Engine;
 struct Radiosity;
 struct SceneObject;
@@ -15,7 +17,7 @@ struct SceneObject;
 // size) when the driver has them, so neither size depends on the window; without them they
 // draw into the window's back buffer, which must then hold both sizes.
 struct SampleTarget {
-    unsigned framebuffer = 0, colour = 0, depthStencil = 0;
+    OffscreenBuffers buffers;
     bool offscreen = false;
 
     // Binds the target for drawing and reading. False, with `why` set, when neither an

@@ -227,7 +227,7 @@ TEST_F(ScreenPasses, OffScreenCornerGivesTheBackBufferPicture) {
         Shot();
         const Picture inBackBuffer = Shot();
         if (fullScreen == 0) {
-            EXPECT_EQ(engine->glow->corner.framebuffer, 0u);
+            EXPECT_EQ(engine->glow->corner.buffers.framebuffer, 0u);
         }
         glExtensions.framebufferObjects = true;
         Shot();
@@ -235,13 +235,13 @@ TEST_F(ScreenPasses, OffScreenCornerGivesTheBackBufferPicture) {
         ASSERT_EQ(offScreen.rgb, inBackBuffer.rgb);
         EXPECT_NE(At(offScreen, 8, 36), (Rgb{0, 0, 0})) << "no glow left of the green square";
     }
-    const std::uint32_t glowCorner = engine->glow->corner.framebuffer;
-    const std::uint32_t bloomCorner = engine->bloom->corner.framebuffer;
+    const std::uint32_t glowCorner = engine->glow->corner.buffers.framebuffer;
+    const std::uint32_t bloomCorner = engine->bloom->corner.buffers.framebuffer;
     ASSERT_NE(glowCorner, 0u);
     ASSERT_NE(bloomCorner, 0u);
     for (int frame = 0; frame < 5; ++frame) Frame();
-    EXPECT_EQ(engine->glow->corner.framebuffer, glowCorner);
-    EXPECT_EQ(engine->bloom->corner.framebuffer, bloomCorner);
+    EXPECT_EQ(engine->glow->corner.buffers.framebuffer, glowCorner);
+    EXPECT_EQ(engine->bloom->corner.buffers.framebuffer, bloomCorner);
     Run(kClassDelete, "cGlow");
     Run(kClassDelete, "cBloom");
     EXPECT_FALSE(glIsFramebuffer(glowCorner));
