@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
+#include "platform/gl_scopes.h"
 #include "platform/numeric.h"
 #include "platform/ticks.h"
 #include "scene/object_render.h"
@@ -256,33 +257,24 @@ void DrawLensElements(Engine& engine, LensFlare& f) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
-    const float nx = float((w.x - vp[0]) / vp[2] * 2.0 - 1.0);
-    const float ny = float((w.y - vp[1]) / vp[3] * 2.0 - 1.0);
-    // Largest at the centre, 0 at distance 1.2 and negative beyond, which turns the discs
-    // inside out and makes them vanish under the additive blend.
-    const float intensity = (1.2f - std::sqrt(nx * nx + ny * ny)) * f.color[3] * f.lensIntensity;
-    if (f.glare != 0.0f) {
-        glColor4f(f.color[0], f.color[1], f.color[2], f.glare * intensity);
-        glBegin(GL_QUADS);
-        glVertex3f(-1, 1, 0);
-        glVertex3f(1, 1, 0);
-        glVertex3f(1, -1, 0);
-        glVertex3f(-1, -1, 0);
-        glEnd();
+    {
+        IdentityMatrices identity;
+        const float nx = float((w.x - vp[0]) / vp[2] * 2.0 - 1.0);
+        const float ny = float((w.y - vp[1]) / vp[3] * 2.0 - 1.0);
+        // Largest at the centre, 0 at distance 1.2 and negative beyond, which turns the discs
+        // inside out and makes them vanish under the additive blend.
+        const float intensity = (1.2f - std::sqrt(nx * nx + ny * ny)) * f.color[3] * f.lensIntensity;
+        if (f.glare != 0.0f) {
+            glColor4f(f.color[0], f.color[1], f.color[2], f.glare * intensity);
+            glBegin(GL_QUADS);
+            glVertex3f(-1, 1, 0);
+            glVertex3f(1, 1, 0);
+            glVertex3f(1, -1, 0);
+            glVertex3f(-1, -1, 0);
+            glEnd();
+        }
+        DrawDiscs(f, nx, ny, intensity);
     }
-    DrawDiscs(f, nx, ny, intensity);
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
     glShadeModel(GLenum(shading));
     if (depthTest) glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);

@@ -16,14 +16,6 @@ namespace {
 // Every attribute group but multisampling: what the bright pass saves and restores.
 constexpr GLbitfield kAllPassAttribs = 0xFFFFF;
 
-// Saves attribute groups for one pass and restores them when the scope ends.
-struct AttribScope {
-    explicit AttribScope(GLbitfield groups) { glPushAttrib(groups); }
-    ~AttribScope() { glPopAttrib(); }
-    AttribScope(const AttribScope&) = delete;
-    AttribScope& operator=(const AttribScope&) = delete;
-};
-
 // True when the viewport is exactly width x height at the origin, so that one texel of a
 // width x height texture drawn over it covers one pixel.
 bool ViewportIs(int width, int height) {
@@ -111,22 +103,6 @@ WholeWindowInStereo::WholeWindowInStereo(const Engine& engine) : stereo(engine.s
 
 WholeWindowInStereo::~WholeWindowInStereo() {
     if (stereo) glPopAttrib();
-}
-
-IdentityMatrices::IdentityMatrices() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-IdentityMatrices::~IdentityMatrices() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
 }
 
 const TextureEntry* EffectEntry(const Engine& engine, int index) {

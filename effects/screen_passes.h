@@ -10,6 +10,7 @@ struct TextureEntry;
 // otherwise, so the effects run on any GL the engine runs on. Quads are wound clockwise, for
 // front face GL_CW.
 
+#include "platform/gl_scopes.h"
 #include "platform/offscreen_buffers.h"
 
 // Multisampling off for the pass when the engine multisamples, on again when the scope ends:
@@ -53,14 +54,6 @@ struct WholeWindowInStereo {
     const bool stereo;
 };
 
-// Projection and modelview pushed and loaded with identity; both popped when the scope ends.
-// The modelview is the current matrix inside and after the scope.
-struct IdentityMatrices {
-    IdentityMatrices();
-    ~IdentityMatrices();
-    IdentityMatrices(const IdentityMatrices&) = delete;
-    IdentityMatrices& operator=(const IdentityMatrices&) = delete;
-};
 
 // The effect's texture entry at `index`, null for "none" (0 or -1), entry 0 (the font's) and
 // entries not in use.

@@ -14,18 +14,11 @@
 #include "lighting/radiosity.h"
 #include "lighting/radiosity_layout.h"
 #include "platform/gl_extensions.h"
+#include "platform/gl_scopes.h"
 #include "platform/ticks.h"
 #include "scene/scene_object.h"
 
 namespace {
-// Saves attribute groups for one pass and restores them when the scope ends.
-struct AttribScope {
-    explicit AttribScope(GLbitfield groups) { glPushAttrib(groups); }
-    ~AttribScope() { glPopAttrib(); }
-    AttribScope(const AttribScope&) = delete;
-    AttribScope& operator=(const AttribScope&) = delete;
-};
-
 // Clears colour, depth and stencil of the square at the origin only: a sample or a lightmap
 // never pays for clearing the rest of the target.
 void ClearSquare(int edge) {
@@ -51,12 +44,7 @@ void LookUpVector(const float from[3], const float to[3], double up[3]) {
 // drawn under the sample view; draws one screen quad in front of everything with identity
 // matrices, and leaves blending on and the depth test off for the closing switches.
 void DrawMask(const Engine& engine, const Radiosity& radiosity) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    IdentityMatrices identity;
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glDisable(GL_DEPTH_TEST);
@@ -68,10 +56,6 @@ void DrawMask(const Engine& engine, const Radiosity& radiosity) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glCallList(radiosity.maskList);
     glFrontFace(GL_CCW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
 }
 
 // One sample view from `corner` towards `target`. Expects the sample view's projection and

@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "lighting/lights.h"
 #include "lighting/shadow_neighbours.h"
-#include "platform/attrib_scope.h"
+#include "platform/gl_scopes.h"
 #include "platform/numeric.h"
 #include "scene/object_render.h"
 #include "scene/scene_object.h"
@@ -173,22 +173,15 @@ void DarkenShadowedArea(Engine& engine) {
     glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glVertex3f(-1, 1, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(1, -1, 0);
-    glVertex3f(-1, -1, 0);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    {
+        IdentityMatrices identity;
+        glBegin(GL_QUADS);
+        glVertex3f(-1, 1, 0);
+        glVertex3f(1, 1, 0);
+        glVertex3f(1, -1, 0);
+        glVertex3f(-1, -1, 0);
+        glEnd();
+    }
     glDisable(GL_BLEND);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_STENCIL_TEST);

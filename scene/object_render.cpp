@@ -10,7 +10,7 @@
 #include "core/engine.h"
 #include "lighting/gpu_programs.h"
 #include "lighting/lights.h"
-#include "platform/attrib_scope.h"
+#include "platform/gl_scopes.h"
 #include "platform/gl_extensions.h"
 #include "scene/scene_object.h"
 
