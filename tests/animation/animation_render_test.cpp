@@ -20,6 +20,7 @@
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 namespace {
 using Rgb = std::array<int, 3>;
@@ -55,28 +56,9 @@ struct AnimationRender : ::testing::Test {
 
     // A white unlit 2 x 2 square facing the camera, at script position (x, 0, 10).
     SceneObject& AddSquare(float x) {
-        auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
-        object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
-        FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        face.indices = {0, 1, 2, 0, 2, 3};
-        for (float& c : face.diffuse) c = 1.0f;
-        ComputeBounds(*object);
-        ComputeNormals(*object);
-        object->position[0] = x;
-        object->position[2] = -10.0f;
-        object->RebuildMatrix();
-        object->active = true;
-        SceneObject& added = *object;
-        engine->objects.Put(kSquare, std::move(object));
-        return added;
+        MeshGroup square = SquareGroup(-1.0f, 1.0f);
+        for (float& c : square.faceGroups[0].diffuse) c = 1.0f;
+        return PutObject(*engine, kSquare, std::move(square), x, 0.0f, -10.0f);
     }
 
     int New(const char* className, float object) {

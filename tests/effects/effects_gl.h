@@ -18,6 +18,7 @@
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 using Rgb = std::array<int, 3>;
 
@@ -62,19 +63,9 @@ protected:
     SceneObject& AddSquare(int slot, std::array<float, 3> position, std::array<float, 3> rotation, Rgb colour,
                            float half = 1.0f) {
         auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
+        object->meshGroups.push_back(SquareGroup(-half, half));
         object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-half, -half, 0, half, -half, 0, half, half, 0, -half, half, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
-        FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        face.indices = {0, 1, 2, 0, 2, 3};
-        face.faceNormals = {0, 0, 1, 0, 0, 1};
+        FaceGroup& face = object->meshGroups[0].faceGroups[0];
         Paint(face, colour);
         return Place(slot, std::move(object), position, rotation);
     }

@@ -24,6 +24,7 @@
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 using Rgba = std::array<int, 4>;
 
@@ -117,19 +118,9 @@ struct EffectsScene {
     // view-tested, so emitters can use its corners: 0 (-h, -h), 1 (h, -h), 2 (h, h), 3 (-h, h).
     SceneObject& AddSquare(int slot, float x, float y, float z, std::array<float, 4> colour, float half = 1.0f) {
         auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
+        object->meshGroups.push_back(SquareGroup(-half, half));
         object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-half, -half, 0, half, -half, 0, half, half, 0, -half, half, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
-        FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        face.indices = {0, 1, 2, 0, 2, 3};
-        face.faceNormals = {0, 0, 1, 0, 0, 1};
+        FaceGroup& face = object->meshGroups[0].faceGroups[0];
         for (int i = 0; i < 4; ++i) face.diffuse[i] = face.ambient[i] = colour[std::size_t(i)];
         ComputeBounds(*object);
         object->position[0] = x;

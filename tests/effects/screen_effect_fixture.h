@@ -25,6 +25,7 @@
 #include "support/manual_clock.h"
 #include "support/picture.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 // A small real window with the engine drawing into it, frames run by the engine's own loop on a
 // clock the test moves, and the presented picture read back from the back buffer right before
@@ -110,19 +111,9 @@ protected:
     // unlit in `rgb` (0..1), with `lightmap` as its lightmap layer (0: none).
     SceneObject& AddSquare(float half, std::array<float, 3> rgb, float x = 0, float y = 0, int lightmap = 0) {
         auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
+        object->meshGroups.push_back(SquareGroup(-half, half));
         object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-half, -half, 0, half, -half, 0, half, half, 0, -half, half, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
-        FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        face.indices = {0, 1, 2, 0, 2, 3};
-        face.faceNormals = {0, 0, 1, 0, 0, 1};
+        FaceGroup& face = object->meshGroups[0].faceGroups[0];
         for (int i = 0; i < 3; ++i) face.diffuse[i] = face.ambient[i] = rgb[i];
         face.diffuse[3] = face.ambient[3] = 1.0f;
         face.lightmapTexture = static_cast<std::int16_t>(lightmap);

@@ -19,6 +19,7 @@
 #include "scene/scene_object.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
+#include "support/test_meshes.h"
 
 namespace {
 constexpr int kWidth = 128, kHeight = 64, kHalf = kWidth / 2;
@@ -53,27 +54,9 @@ struct StereoView : ::testing::Test {
 
     // A white 2 x 2 square facing the camera at script position (x, y, 10).
     void AddSquare(float x, float y) {
-        auto object = std::make_unique<SceneObject>(*engine);
-        object->meshGroups.resize(1);
-        object->meshGroupCount = 1;
-        MeshGroup& group = object->meshGroups[0];
-        group.vertexCount = group.texCoordCount = 4;
-        group.vertices = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-        group.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
-        group.faceGroups.resize(1);
-        group.faceGroupCount = 1;
-        FaceGroup& face = group.faceGroups[0];
-        face.faceCount = 2;
-        face.indices = {0, 1, 2, 0, 2, 3};
-        for (float& c : face.diffuse) c = 1.0f;
-        ComputeBounds(*object);
-        ComputeNormals(*object);
-        object->position[0] = x;
-        object->position[1] = y;
-        object->position[2] = -10.0f;
-        object->RebuildMatrix();
-        object->active = true;
-        engine->objects.Put(kSquare, std::move(object));
+        MeshGroup square = SquareGroup(-1.0f, 1.0f);
+        for (float& c : square.faceGroups[0].diffuse) c = 1.0f;
+        PutObject(*engine, kSquare, std::move(square), x, y, -10.0f);
     }
 
     // The stereo frame as the loop runs it, up to the swap; returns the window's red channel,
