@@ -17,6 +17,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/engine_window.h"
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
@@ -37,22 +38,11 @@ struct AnimationRender : ::testing::Test {
         ASSERT_TRUE(gl.Create(64, 64)) << "no GL context (is Xvfb running?)";
         engine = MakeHeadlessEngine();
         ASSERT_TRUE(engine);
-        engine->window = gl.window;
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        BuildBuiltinPrograms(*engine);
-        SetViewportSize(*engine, 0.0f, 64, 64);
+        AttachToWindow(*engine, gl, 64, 64, true);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    void TearDown() override {
-        if (!engine) return;
-        engine->Cleanup();
-        ReleaseBuiltinPrograms(*engine);
-        engine->window = nullptr;
-        engine.reset();
-        ClearExtensions();
-    }
+    void TearDown() override { DetachAndDrop(engine); }
 
     // A white unlit 2 x 2 square facing the camera, at script position (x, 0, 10).
     SceneObject& AddSquare(float x) {

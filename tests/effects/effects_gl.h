@@ -15,6 +15,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/engine_window.h"
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
@@ -35,21 +36,11 @@ protected:
         ASSERT_TRUE(gl.Create(width, height)) << "no GL context (is Xvfb running?)";
         engine = MakeHeadlessEngine();
         ASSERT_TRUE(engine);
-        engine->window = gl.window;
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        SetViewportSize(*engine, 0.0f, width, height);
+        AttachToWindow(*engine, gl, width, height, false);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    void TearDown() override {
-        if (!engine) return;
-        engine->Cleanup();
-        ReleaseAllTextures(*engine);
-        engine->window = nullptr;
-        engine.reset();
-        ClearExtensions();
-    }
+    void TearDown() override { DetachAndDrop(engine); }
 
     void Frame(std::uint32_t ms = 10) {
         clock.Advance(ms);

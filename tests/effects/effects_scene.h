@@ -21,6 +21,7 @@
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
 #include "script/entity_class.h"
+#include "support/engine_window.h"
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
@@ -44,22 +45,12 @@ struct EffectsScene {
         }
         engine = MakeHeadlessEngine();
         if (!engine) return false;
-        engine->window = gl.window;   // the engine draws into the test's window
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        SetViewportSize(*engine, 0.0f, 64, 64);
+        AttachToWindow(*engine, gl, 64, 64, false);
         SeedRandom(1);
         return glGetError() == GL_NO_ERROR;
     }
 
-    ~EffectsScene() {
-        if (!engine) return;
-        engine->Cleanup();
-        ReleaseAllTextures(*engine);
-        engine->window = nullptr;
-        engine.reset();
-        ClearExtensions();
-    }
+    ~EffectsScene() { DetachAndDrop(engine); }
 
     // One frame `ms` after the last, up to the swap; then the state every frame leaves.
     void Frame(std::uint32_t ms = 10) {

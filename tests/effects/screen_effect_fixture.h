@@ -21,6 +21,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/engine_window.h"
 #include "support/gl_context.h"
 #include "support/manual_clock.h"
 #include "support/picture.h"
@@ -58,23 +59,12 @@ protected:
         if (!made) return false;
         dataDir = std::string(made) + "/";
         engine->dataPath = dataDir;
-        engine->window = gl.window;
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        BuildBuiltinPrograms(*engine);
-        SetViewportSize(*engine, 0.0f, width, height);
+        AttachToWindow(*engine, gl, width, height, true);
         return glGetError() == GL_NO_ERROR;
     }
 
     void TearDown() override {
-        if (engine) {
-            engine->Cleanup();
-            ReleaseBuiltinPrograms(*engine);
-            ReleaseAllTextures(*engine);
-            engine->window = nullptr;
-            engine.reset();
-            ClearExtensions();
-        }
+        DetachAndDrop(engine);
         std::error_code ignored;
         if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
     }

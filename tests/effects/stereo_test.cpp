@@ -17,6 +17,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/engine_window.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
 #include "support/test_meshes.h"
@@ -35,22 +36,11 @@ struct StereoView : ::testing::Test {
         ASSERT_TRUE(gl.Create(kWidth, kHeight)) << "no GL context (is Xvfb running?)";
         engine = MakeHeadlessEngine();
         ASSERT_TRUE(engine);
-        engine->window = gl.window;
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        BuildBuiltinPrograms(*engine);
-        SetViewportSize(*engine, 0.0f, kWidth, kHeight);
+        AttachToWindow(*engine, gl, kWidth, kHeight, true);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    void TearDown() override {
-        if (!engine) return;
-        engine->Cleanup();
-        ReleaseBuiltinPrograms(*engine);
-        engine->window = nullptr;
-        engine.reset();
-        ClearExtensions();
-    }
+    void TearDown() override { DetachAndDrop(engine); }
 
     // A white 2 x 2 square facing the camera at script position (x, y, 10).
     void AddSquare(float x, float y) {

@@ -18,6 +18,7 @@
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/engine_window.h"
 #include "support/gl_context.h"
 #include "support/script_poster.h"
 
@@ -103,26 +104,14 @@ protected:
         ASSERT_GE(stencilBits, 8) << "the window has no stencil buffer";
         engine = MakeHeadlessEngine();
         ASSERT_TRUE(engine);
-        engine->window = gl.window;
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        BuildBuiltinPrograms(*engine);
-        SetViewportSize(*engine, 0.0f, kSize, kSize);
+        AttachToWindow(*engine, gl, kSize, kSize, true);
         engine->cameraRotation[0] = 90.0f;   // looking down
         engine->cameraPosition[1] = -10.0f;  // the eye at y = 10 (the view translates by this)
         engine->InvalidateView();
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    void TearDown() override {
-        if (!engine) return;
-        engine->Cleanup();
-        ReleaseBuiltinPrograms(*engine);
-        ReleaseAllTextures(*engine);
-        engine->window = nullptr;
-        engine.reset();
-        ClearExtensions();
-    }
+    void TearDown() override { DetachAndDrop(engine); }
 
     SceneObject& AddMesh(int slot, const TestMesh& mesh, std::array<float, 4> colour, float x, float y, float z) {
         auto object = std::make_unique<SceneObject>(*engine);

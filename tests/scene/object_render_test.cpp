@@ -22,6 +22,7 @@
 #include "platform/heap.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
+#include "support/engine_window.h"
 #include "support/frame_state.h"
 #include "support/test_meshes.h"
 #include "support/gl_context.h"
@@ -43,23 +44,11 @@ protected:
         ASSERT_TRUE(gl.Create(64, 64)) << "no GL context (is Xvfb running?)";
         engine = MakeHeadlessEngine();
         ASSERT_TRUE(engine);
-        engine->window = gl.window;   // the engine draws into the test's window
-        ApplyFixedGlState();
-        ProbeExtensions(*engine);
-        BuildBuiltinPrograms(*engine);
-        SetViewportSize(*engine, 0.0f, 64, 64);
+        AttachToWindow(*engine, gl, 64, 64, true);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    void TearDown() override {
-        if (!engine) return;
-        engine->Cleanup();
-        ReleaseBuiltinPrograms(*engine);
-        ReleaseAllTextures(*engine);
-        engine->window = nullptr;
-        engine.reset();
-        ClearExtensions();
-    }
+    void TearDown() override { DetachAndDrop(engine); }
 
     // The frame as the loop runs it up to the swap: clear, view, lights, objects, both passes.
     void DrawFrame() {
