@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/file_activity.h"
+
 namespace {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -24,6 +26,7 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> read(static_cast<std::size_t>(length));
     if (!read.empty() && std::fread(read.data(), 1, read.size(), file.get()) != read.size()) return false;
     bytes = std::move(read);
+    NoteFileRead(path);
     return true;
 }
 
@@ -32,6 +35,7 @@ MappedFile::MappedFile(const std::string& path) {
     if (fd < 0) return;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        NoteFileRead(path);
         size = static_cast<std::size_t>(info.st_size);
         if (size == 0) {
             ok = true;
@@ -71,5 +75,6 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
     ok = std::fclose(file) == 0 && ok;
     ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(temporary.c_str());
+    if (ok) NoteFileWritten(path);
     return ok;
 }

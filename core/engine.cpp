@@ -25,6 +25,7 @@
 #include "platform/random.h"
 #include "platform/ticks.h"
 #include "core/gl_startup.h"
+#include "core/live_reload.h"
 #include "platform/window.h"
 #include "scene/scene_object.h"
 #include "script/script_runner.h"

@@ -27,6 +27,7 @@ struct ScriptRunner;
 struct Radiosity;
 struct Deformer;
 struct Framer;
+struct LiveReload;
 
 constexpr int kEntitySlots = 999;
 
@@ -142,6 +143,8 @@ struct Engine {
     // The command just run ends this frame's drain ("save"): the commands after it wait for the
     // next drain, so the frame shows the scene exactly as it was at that command.
     bool endDrain = false;
+    // Live editing (core/live_reload.h): reloads on request or, with --watch, on a change.
+    std::unique_ptr<LiveReload> liveReload;
 
     Engine();
     ~Engine();

@@ -7,6 +7,7 @@
 #include "commands/scene_commands.h"
 #include "core/camera.h"
 #include "core/engine.h"
+#include "core/live_reload.h"
 #include "core/picking.h"
 #include "platform/numeric.h"
 
@@ -134,6 +135,7 @@ void HandleDrag(Engine& engine, int x, int y) {
 void OnKey(Engine& engine, int virtualKey, bool down) {
     // Releases are not handled: "keystate" keeps the last key until another key or button.
     if (!engine.running || !down) return;
+    if (virtualKey == kReloadKey) RequestReload(engine);   // also with keyboard control off
     HandleKey(engine, virtualKey);
     engine.inputState = virtualKey;
 }

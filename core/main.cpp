@@ -8,18 +8,21 @@
 
 #include "core/engine.h"
 #include "core/frame.h"
+#include "core/live_reload.h"
 #include "platform/window.h"
 #include "script/script_runner.h"
 
 namespace {
 const char kUsage[] =
-    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--check [DIR]] [--help] [--version]\n"
+    "usage: korvane [--data DIR] [--watch] [--frames N [--screenshot]] [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
     "the window opens on an empty scene.\n"
     "\n"
     "  --data DIR     data directory: the script, models, images; screenshots are saved here\n"
+    "  --watch        reload the scene whenever script.txt or a file it loaded changes\n"
+    "                 (F5 or Ctrl+R reload by hand, with or without --watch)\n"
     "  --frames N     stop after N rendered frames, shut down normally and print\n"
     "                 \"korvane: N frames in S s, F frames/s\" on standard error\n"
     "  --screenshot   with --frames: save the last frame as screen<n>.png in the data\n"
@@ -34,6 +37,7 @@ struct Options {
     int frames = 0;
     bool screenshot = false;
     bool check = false;
+    bool watch = false;
     std::string checkDir;
 };
 
@@ -64,6 +68,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", argv[i]);
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--watch")) {
+            options.watch = true;
         } else if (!std::strcmp(arg, "--screenshot")) {
             options.screenshot = true;
         } else if (!std::strcmp(arg, "--check")) {
@@ -123,6 +129,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReportMissingScript(engine->dataPath);
+    StartLiveReload(*engine, options.watch);
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string screenshot = engine->lastScreenshotPath;

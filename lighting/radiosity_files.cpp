@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/file_activity.h"
+
 static_assert(FI_RGBA_RED == 2 && FI_RGBA_BLUE == 0, "the image library keeps pixels in BGR order");
 
 bool WriteLightmapPng(const std::string& path, const std::uint8_t* rgb, int size) {
@@ -23,7 +25,10 @@ bool WriteLightmapPng(const std::string& path, const std::uint8_t* rgb, int size
     const std::string temporary = path + ".tmp";
     const bool saved = FreeImage_Save(FIF_PNG, image, temporary.c_str(), PNG_Z_BEST_COMPRESSION) != FALSE;
     FreeImage_Unload(image);
-    if (saved && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (saved && std::rename(temporary.c_str(), path.c_str()) == 0) {
+        NoteFileWritten(path);
+        return true;
+    }
     std::remove(temporary.c_str());
     return false;
 }

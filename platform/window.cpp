@@ -36,7 +36,8 @@ void OnKeyEvent(GLFWwindow* window, int key, int, int action, int mods) {
     Engine* engine = EngineOf(window);
     // Keys held with Alt were system keys, which the engine never saw.
     if (!engine || (mods & GLFW_MOD_ALT)) return;
-    const int virtualKey = VirtualKeyFromGlfw(key);
+    const bool reload = key == GLFW_KEY_R && (mods & GLFW_MOD_CONTROL);
+    const int virtualKey = reload ? kReloadKey : VirtualKeyFromGlfw(key);
     if (virtualKey == 0) return;
     OnKey(*engine, virtualKey, action == GLFW_PRESS || action == GLFW_REPEAT);
 }

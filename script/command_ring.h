@@ -46,5 +46,21 @@ CommandRing& TheCommandRing();
 // (args[0] truncated toward zero); without, it returns 0.
 int Post(const CommandSlot& slot, bool wait);
 
+// Stopping script threads from outside (a reload). Every script thread runs under the generation
+// it was started in; StopScriptThreads makes every running one stale at once. A stale thread
+// posts nothing more, and its next or current wait (a full ring, a result, a sleep) ends its
+// script there: ScriptPause throws ScriptStopped, which only the thread's own body catches.
+// Threads that are not script threads (tests posting by hand) are never stopped.
+struct ScriptStopped {};
+// Main thread: every script thread started so far is stale from now on; returns the new
+// generation, the one the next script thread runs in.
+unsigned StopScriptThreads();
+unsigned CurrentScriptGeneration();
+// Script thread: marks the calling thread as running in `generation`.
+void EnterScriptGeneration(unsigned generation);
+// Script thread: waits up to `ms` milliseconds, less when stopped; throws ScriptStopped when the
+// calling thread is stale (also with `ms` 0).
+void ScriptPause(int ms);
+
 // Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
 CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);

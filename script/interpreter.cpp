@@ -44,7 +44,7 @@ void SleepScript(float milliseconds) {
     std::uint32_t left = milliseconds >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(milliseconds);
     while (left > 0) {
         std::uint32_t step = left > static_cast<std::uint32_t>(INT_MAX) ? static_cast<std::uint32_t>(INT_MAX) : left;
-        SleepMs(static_cast<int>(step));
+        ScriptPause(static_cast<int>(step));
         left -= step;
     }
 }

@@ -8,13 +8,19 @@ namespace {
 struct ThreadStart {
     std::unique_ptr<ScriptProgram> program;
     std::uint32_t seed = 0;
+    unsigned generation = 0;
 };
 
 void* ScriptThreadBody(void* argument) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     SeedRandom(start->seed);
+    EnterScriptGeneration(start->generation);
     Interpreter interpreter;
-    interpreter.Run(*start->program);
+    try {
+        interpreter.Run(*start->program);
+    } catch (const ScriptStopped&) {
+        // Stopped from outside (a reload): the script ends here and posts nothing more.
+    }
     return nullptr;
 }
 }
@@ -23,6 +29,7 @@ bool StartScriptThread(std::unique_ptr<ScriptProgram> program, std::uint32_t see
     auto start = std::make_unique<ThreadStart>();
     start->program = std::move(program);
     start->seed = seed;
+    start->generation = CurrentScriptGeneration();
 
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;

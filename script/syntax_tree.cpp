@@ -51,6 +51,9 @@ void ReportScriptError(ParseState& state, const char* message) {
     ++state.program.errorCount;
     std::printf("Script error\nline %d: %s\n", state.line, message);
     std::fflush(stdout);
+    char line[512];
+    std::snprintf(line, sizeof line, "line %d: %s", state.line, message);
+    state.program.errorMessages.push_back(line);
 }
 
 std::int32_t InternName(ParseState& state, const char* text, std::size_t length) {
