@@ -234,7 +234,7 @@ void DrawErrorText(Engine& engine, const std::vector<std::string>& errors) {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.75f);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.85f);
     glBegin(GL_QUADS);
     glVertex2f(0.0f, 0.0f);
     glVertex2f(float(engine.width), 0.0f);
