@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "core/live_reload.h"
 #include "platform/window.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReportMissingScript(engine->dataPath);
-    StartLiveReload(*engine, options.watch);
+    const std::unique_ptr<LiveReload> liveReload = StartLiveReload(*engine, options.watch);
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string screenshot = engine->lastScreenshotPath;
