@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <memory>
+
+#include "assets/file_lookup.h"
 
 namespace {
 struct FileCloser {
@@ -61,15 +65,60 @@ void MappedFile::ReleaseBefore(const std::uint8_t* upTo) const {
     if (bytes > 0) madvise(const_cast<std::uint8_t*>(data), bytes, MADV_DONTNEED);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+namespace {
+// Writes all of `bytes` at the file's start; false (errno set) on any short or failed write.
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The file on disk holds exactly `bytes`: its size, and both ends read back the same.
+bool ReadsBackAs(int fd, const std::vector<std::uint8_t>& bytes) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return false;
+    if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) {
+        errno = EIO;
+        return false;
+    }
+    const std::size_t edge = std::min<std::size_t>(bytes.size(), 64);
+    std::uint8_t back[64];
+    const std::size_t offsets[2] = {0, bytes.size() - edge};
+    for (std::size_t offset : offsets) {
+        if (pread(fd, back, edge, static_cast<off_t>(offset)) != static_cast<ssize_t>(edge) ||
+            !std::equal(back, back + edge, bytes.begin() + static_cast<std::ptrdiff_t>(offset))) {
+            errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+}
+
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* reason) {
+    // A name of its own beside the target, so two writers never share a temporary file.
+    std::string temporary = path + ".tmpXXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    // The error of the step that failed; never 0, so a failure is never taken for success.
+    const auto lastError = [] { return errno != 0 ? errno : EIO; };
+    int failure = fd < 0 ? lastError() : 0;
+    if (failure == 0 && !(WriteAll(fd, bytes) && fsync(fd) == 0 && ReadsBackAs(fd, bytes))) failure = lastError();
+    if (fd >= 0) {
+        // The temporary file starts private; the finished one is readable like any data file.
+        if (failure == 0) fchmod(fd, 0644);
+        if (close(fd) != 0 && failure == 0) failure = lastError();
+        if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) failure = lastError();
+        if (failure == 0) ForgetListing(path);
+        if (failure != 0) unlink(temporary.c_str());
+    }
+    if (failure != 0 && reason) *reason = std::strerror(failure);
+    return failure == 0;
 }

@@ -25,6 +25,10 @@ struct MappedFile {
     MappedFile& operator=(const MappedFile&) = delete;
 };
 
-// Writes `bytes` to `path` through "<path>.tmp" and a rename, so a failure at any point leaves
-// the old file as it was. Every write and the close are checked.
-bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Writes `bytes` to `path` through a temporary file of its own beside it ("<path>.tmpXXXXXX")
+// and a rename, so a failure at any point leaves the old file as it was. Every write, the sync
+// and the close are checked, and the file must read back at its full size before it replaces
+// the old one (a full disk or a file-size limit is caught here). On failure the temporary file
+// is removed and `reason`, when given, says why (the system's words).
+bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         std::string* reason = nullptr);

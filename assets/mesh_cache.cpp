@@ -205,8 +205,8 @@ std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object) {
     return std::move(out.bytes);
 }
 
-bool WriteMeshCache(const SceneObject& object, const std::string& path) {
+bool WriteMeshCache(const SceneObject& object, const std::string& path, std::string* reason) {
     if (path.size() < 3) return false;
     const std::string target = path.substr(0, path.size() - 3) + "gfx";
-    return WriteFileAtomically(target, EncodeMeshCache(object));
+    return WriteFileAtomically(target, EncodeMeshCache(object), reason);
 }

@@ -20,8 +20,8 @@ bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& by
 
 // Writes the object's mesh groups to `path` with its last three characters replaced by "gfx",
 // through a temporary file renamed over the target. False when anything fails; an existing
-// file is then left as it was.
-bool WriteMeshCache(const SceneObject& object, const std::string& path);
+// file is then left as it was, and `reason`, when given, says why.
+bool WriteMeshCache(const SceneObject& object, const std::string& path, std::string* reason = nullptr);
 // The file's bytes, as WriteMeshCache writes them.
 std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object);
 
