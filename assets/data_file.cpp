@@ -14,41 +14,77 @@
 #include "assets/file_lookup.h"
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+std::string LimitText(std::uint64_t limit) {
+    if (limit % kGiB == 0) return std::to_string(limit / kGiB) + " GiB";
+    if (limit % kMiB == 0) return std::to_string(limit / kMiB) + " MiB";
+    return std::to_string(limit) + " bytes";
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-    const long length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-    std::vector<std::uint8_t> read(static_cast<std::size_t>(length));
-    if (!read.empty() && std::fread(read.data(), 1, read.size(), file.get()) != read.size()) return false;
+void SayCannotRead(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "korvane: cannot read %s: %s\n", path.c_str(), why.c_str());
+    std::fflush(stderr);
+}
+
+// Opens `path` for reading when it is a regular file of at most `limit` bytes; -1 otherwise
+// (with a line on stderr for a file that is there but refused). A named pipe or a device is
+// never opened for blocking reads, so it cannot hang the caller.
+int OpenWithin(const std::string& path, std::uint64_t limit, std::uint64_t& size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        SayCannotRead(path, "not a regular file");
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    if (size > limit) {
+        close(fd);
+        SayCannotRead(path, "larger than the limit of " + LimitText(limit));
+        return -1;
+    }
+    return fd;
+}
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+    std::uint64_t size = 0;
+    const int fd = OpenWithin(path, limit, size);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < read.size()) {
+        const ssize_t got = ::read(fd, read.data() + done, read.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = false;   // an error, or the file shrank while it was read
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    if (!ok) return false;
     bytes = std::move(read);
     return true;
 }
 
-MappedFile::MappedFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+MappedFile::MappedFile(const std::string& path, std::uint64_t limit) {
+    std::uint64_t length = 0;
+    const int fd = OpenWithin(path, limit, length);
     if (fd < 0) return;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        size = static_cast<std::size_t>(info.st_size);
-        if (size == 0) {
+    size = static_cast<std::size_t>(length);
+    if (size == 0) {
+        ok = true;
+    } else {
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            madvise(mapped, size, MADV_SEQUENTIAL);
+            madvise(mapped, size, MADV_WILLNEED);
+            data = static_cast<const std::uint8_t*>(mapped);
             ok = true;
         } else {
-            void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                madvise(mapped, size, MADV_SEQUENTIAL);
-                madvise(mapped, size, MADV_WILLNEED);
-                data = static_cast<const std::uint8_t*>(mapped);
-                ok = true;
-            } else {
-                size = 0;
-            }
+            size = 0;
         }
     }
     close(fd);
