@@ -13,6 +13,9 @@ void PrepareFrame(Engine& engine);
 // The scene step: the camera's view (mono only; stereo eye views are set by the loop), the
 // frustum when the view changed, then DrawScenePasses.
 void DrawScene(Engine& engine);
+// The scene step as the loop runs it: DrawScene once, or in stereo once per eye (the right eye
+// first; only the left eye's pass moves the particles).
+void DrawSceneOrEyes(Engine& engine);
 // The scene passes under the current modelview, projection and viewport: the opaque pass
 // (lights, skybox, objects, shadows, CSG, the blended object draw), then the additive pass
 // (flares, particles). Applies no camera view and runs no pre- or post-pass, so views of their
