@@ -4,7 +4,7 @@
 
 #include "assets/texture_table.h"
 #include "core/engine.h"
-#include "core/frame.h"
+#include "core/scene_passes.h"
 #include "effects/screen_passes.h"
 #include "effects/screen_textures.h"
 

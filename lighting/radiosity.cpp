@@ -333,7 +333,7 @@ void CalculateLightmaps(Radiosity& radiosity) {
     if (!radiosity.engine || !radiosity.engine->HasContext()) return;
     Engine& engine = *radiosity.engine;
     std::lock_guard<std::mutex> held(radiosity.lock);
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
     const int sampleSize = radiosity.sampleSize, size = radiosity.lightmapSize;
     // Sizes, drawing target and buffers are settled before anything in the scene changes.
     std::string why;
@@ -472,7 +472,7 @@ int CreateRadiosity(Engine& engine) {
         }
     }
     if (engine.HasContext()) {
-        MakeContextCurrent(engine);
+        MakeContextCurrent(engine.window);
         glDisable(GL_LIGHTING);
         if (engine.multisample) glDisable(GL_MULTISAMPLE);
         // A "lambert" some other part of the scene loaded stays theirs at finishing.
@@ -616,7 +616,7 @@ int RadiosityCommand(Radiosity& radiosity, const char* name, const float* args) 
 void Radiosity::Release(Engine& owner) {
     std::lock_guard<std::mutex> held(lock);
     if (owner.HasContext()) {
-        MakeContextCurrent(owner);
+        MakeContextCurrent(owner.window);
         if (maskLoadedHere) ReleaseTexture(owner, maskTexture);
         if (maskList != 0) glDeleteLists(maskList, 1);
         if (holdsEntryZero && std::strcmp(owner.textures.entries[0].name, "BUF0") == 0) ReleaseTexture(owner, 0);

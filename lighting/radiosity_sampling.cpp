@@ -10,7 +10,7 @@
 
 #include "core/camera.h"
 #include "core/engine.h"
-#include "core/frame.h"
+#include "core/scene_passes.h"
 #include "lighting/radiosity.h"
 #include "lighting/radiosity_layout.h"
 #include "platform/gl_extensions.h"
