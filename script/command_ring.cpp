@@ -32,6 +32,14 @@ bool StaleLocked(const Generations& generations) {
 }
 }
 
+std::atomic<unsigned> scriptStops{0};
+thread_local unsigned scriptStopsSeen = 0;
+
+void NoticeScriptStop() {
+    scriptStopsSeen = scriptStops.load(std::memory_order_relaxed);
+    ScriptPause(0);
+}
+
 unsigned StopScriptThreads() {
     Generations& generations = TheGenerations();
     unsigned next;
@@ -39,6 +47,7 @@ unsigned StopScriptThreads() {
         std::lock_guard<std::mutex> hold(generations.lock);
         next = ++generations.current;
     }
+    scriptStops.fetch_add(1, std::memory_order_relaxed);
     generations.stopped.notify_all();
     return next;
 }
@@ -49,7 +58,10 @@ unsigned CurrentScriptGeneration() {
     return generations.current;
 }
 
-void EnterScriptGeneration(unsigned generation) { threadGeneration = generation; }
+void EnterScriptGeneration(unsigned generation) {
+    threadGeneration = generation;
+    scriptStopsSeen = scriptStops.load(std::memory_order_relaxed);
+}
 
 void ScriptPause(int ms) {
     Generations& generations = TheGenerations();

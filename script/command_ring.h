@@ -62,5 +62,14 @@ void EnterScriptGeneration(unsigned generation);
 // calling thread is stale (also with `ms` 0).
 void ScriptPause(int ms);
 
+// Script thread, once per loop pass: a loop that neither posts nor sleeps ends there too once
+// its thread is stopped. Costs two loads while no stop happened since the thread started.
+extern std::atomic<unsigned> scriptStops;
+extern thread_local unsigned scriptStopsSeen;
+void NoticeScriptStop();   // throws ScriptStopped on a stale script thread
+inline void CheckScriptStop() {
+    if (scriptStops.load(std::memory_order_relaxed) != scriptStopsSeen) NoticeScriptStop();
+}
+
 // Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
 CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);

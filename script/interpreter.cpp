@@ -142,13 +142,17 @@ float Interpreter::Evaluate(SyntaxNode* node) {
         return node->value;
     case kWhile:
         // Loop tests are float tests: 0.5 and NaN are true.
-        while (Evaluate(node->c1) != 0.0f) Evaluate(node->c2);
+        while (Evaluate(node->c1) != 0.0f) {
+            Evaluate(node->c2);
+            CheckScriptStop();
+        }
         return node->value;
     case kFor:
         Evaluate(node->c1);
         while (Evaluate(node->c2) != 0.0f) {
             Evaluate(node->c4);
             Evaluate(node->c3);
+            CheckScriptStop();
         }
         return node->value;
     case kIf:

@@ -43,8 +43,8 @@ bool WaitForPosts(int count) {
 }
 }
 
-// The running script ends at once wherever it waits: in a long sleep, on a full ring, or on the
-// result of a command nobody executes. Nothing it posted survives, and it posts nothing after.
+// The running script ends at once wherever it waits: in a long sleep, on a full ring, on the
+// result of a command nobody executes, or in a loop that never waits at all. Nothing it posted survives, and it posts nothing after.
 TEST(SceneReplacement, StoppingEndsTheScriptThreadWhereverItWaits) {
     struct Case {
         const char* text;
@@ -53,6 +53,8 @@ TEST(SceneReplacement, StoppingEndsTheScriptThreadWhereverItWaits) {
         {"scene fov 50;\nsleep 100000000;\nscene fov 70;\n", 1},   // asleep
         {"while (1) { scene fov 50; }\n", kRingSlots},             // on a full ring
         {"scene fov 50;\nlamp = new cLight;\nscene fov 70;\n", 2}, // on a result
+        {"scene fov 50;\na = 0;\nwhile (1) { a = a + 1; }\n", 1},    // in a loop that never waits
+        {"scene fov 50;\nfor (i = 0; i < 1; i = i * 1) { }\n", 1},
     };
     for (const Case& c : cases) {
         const char* text = c.text;
