@@ -6,8 +6,10 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "core/data_directory.h"
 #include "core/engine.h"
 #include "core/frame.h"
+#include "korvane_version.h"
 #include "platform/window.h"
 #include "script/script_runner.h"
 
@@ -54,7 +56,7 @@ int ParseArguments(int argc, char** argv, Options& options) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (!std::strcmp(arg, "--version")) {
-            std::puts("korvane 2.11");
+            std::puts(KORVANE_VERSION_LINE);
             return 0;
         } else if (!std::strcmp(arg, "--data") && i + 1 < argc) {
             options.start.dataPath = argv[++i];
@@ -84,7 +86,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
 // Parses the script without running anything.
 int CheckScript(const Options& options) {
     std::string dir = options.checkDir;
-    if (dir.empty()) dir = options.start.dataPath.empty() ? ExecutableDirectory() + "Data" : options.start.dataPath;
+    if (dir.empty()) dir = options.start.dataPath.empty() ? DefaultDataPath(ExecutableDirectory())
+                                                          : options.start.dataPath;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     const std::string path = dir + "/script.txt";
     const int errors = ParseScriptFile(path);
