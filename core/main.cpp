@@ -8,6 +8,7 @@
 
 #include "core/data_directory.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "korvane_version.h"
 #include "platform/window.h"
