@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "platform/user_messages.h"
 
 // The pixels are read as blue-green-red bytes and handed over unchanged.
 static_assert(FI_RGBA_RED == 2 && FI_RGBA_BLUE == 0, "the image library keeps pixels in BGR order");
@@ -46,6 +47,7 @@ std::string SaveScreenshot(Engine& engine) {
     FreeImage_Unload(image);
     if (saved && std::rename(temporary.c_str(), path.c_str()) == 0) {
         engine.lastScreenshotPath = path;
+        TellUser("screenshot saved to %s", path.c_str());
         return path;
     }
     std::remove(temporary.c_str());
