@@ -30,6 +30,7 @@ thread_local unsigned threadGeneration = kNotAScriptThread;
 bool StaleLocked(const Generations& generations) {
     return threadGeneration != kNotAScriptThread && threadGeneration != generations.current;
 }
+thread_local int postingLine = 0;
 }
 
 std::atomic<unsigned> scriptStops{0};
@@ -77,6 +78,8 @@ void ScriptPause(int ms) {
     if (StaleLocked(generations)) throw ScriptStopped{};
 }
 
+void SetPostingLine(int line) { postingLine = line; }
+
 CommandRing& TheCommandRing() { return ring; }
 
 void CommandRing::Reset() {
@@ -107,6 +110,7 @@ int Post(const CommandSlot& slot, bool wait) {
         if (StaleLocked(generations)) throw ScriptStopped{};
         std::memcpy(target.name, slot.name, sizeof target.name);
         std::memcpy(target.args, slot.args, sizeof target.args);
+        ring.lines[index] = postingLine;
         ring.StoreClass(index, slot.classCode);
         if (!wait) {
             ring.writeIndex.store(next, std::memory_order_relaxed);
