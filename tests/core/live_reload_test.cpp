@@ -146,8 +146,11 @@ TEST(LiveEditing, WatchReloadsTheEditedScriptAndKeepsTheSceneThroughAnError) {
                 << scene.engine.Err();
             EXPECT_TRUE(scene.ErrContains("korvane: script.txt: 1 error, keeping the running scene"))
                 << scene.engine.Err();
-            const std::string said = scene.engine.Out() + scene.engine.Err();
-            EXPECT_NE(said.find("line 2"), std::string::npos) << said;
+            // Printed as a start-up compile and --check print it: the place as file:line:column.
+            EXPECT_TRUE(scene.ErrContains(scene.File("script.txt") + ":2:20: error: syntax error"))
+                << scene.engine.Err();
+            EXPECT_NE(scene.engine.Out().find("Script error\nline 2: syntax error\n"), std::string::npos)
+                << scene.engine.Out();
             // The red scene runs on: it saves new screenshots, now with the error over it.
             RemoveScreenshots(scene.dir.path);
             ASSERT_TRUE(WaitFor(scene.engine, [&] { return LatestScreenshot(scene.dir.path, picture); }))
