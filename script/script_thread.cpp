@@ -1,5 +1,7 @@
 #include "script/script_thread.h"
 
+#include <atomic>
+
 #include "platform/random.h"
 #include "script/interpreter.h"
 #include "script/syntax_tree.h"
@@ -11,7 +13,16 @@ struct ThreadStart {
     unsigned generation = 0;
 };
 
+std::atomic<int> running{0};
+
+// Counts the thread as running until everything it owns is gone.
+struct RunningMark {
+    RunningMark() { running.fetch_add(1); }
+    ~RunningMark() { running.fetch_sub(1); }
+};
+
 void* ScriptThreadBody(void* argument) {
+    RunningMark mark;
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     SeedRandom(start->seed);
     EnterScriptGeneration(start->generation);
@@ -24,6 +35,8 @@ void* ScriptThreadBody(void* argument) {
     return nullptr;
 }
 }
+
+int RunningScriptThreads() { return running.load(); }
 
 bool StartScriptThread(std::unique_ptr<ScriptProgram> program, std::uint32_t seed, pthread_t* joinable) {
     auto start = std::make_unique<ThreadStart>();

@@ -28,6 +28,7 @@
 #include "platform/window.h"
 #include "script/command_ring.h"
 #include "script/script_runner.h"
+#include "script/script_thread.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -38,7 +39,8 @@ struct Figures {
         glRenderbuffers = 0;
     long rssKiB = 0;
     long heapKiB = 0;
-    int threads = 0;
+    int threads = 0;         // besides the script threads
+    int scriptThreads = 0;
 };
 
 long StatusField(const char* name) {
@@ -71,7 +73,8 @@ Figures Measure(Engine& engine) {
     f.glFramebuffers = isFramebuffer ? CountNames([&](GLuint n) { return isFramebuffer(n) == GL_TRUE; }) : -1;
     f.glRenderbuffers = isRenderbuffer ? CountNames([&](GLuint n) { return isRenderbuffer(n) == GL_TRUE; }) : -1;
     f.rssKiB = StatusField("VmRSS:");
-    f.threads = int(StatusField("Threads:"));
+    f.scriptThreads = RunningScriptThreads();
+    f.threads = int(StatusField("Threads:")) - f.scriptThreads;
     malloc_trim(0);
     f.heapKiB = long(mallinfo2().uordblks / 1024);
     return f;
@@ -79,9 +82,9 @@ Figures Measure(Engine& engine) {
 
 void Print(const char* when, const Figures& f) {
     std::printf("%-16s textures %3d | GL textures %3d, GLSL programs %2d, ARB programs %2d, buffers %2d, "
-                "framebuffers %2d, renderbuffers %2d | threads %2d | RSS %7ld KiB | heap %7ld KiB\n",
+                "framebuffers %2d, renderbuffers %2d | threads %2d + script %d | RSS %7ld KiB | heap %7ld KiB\n",
                 when, f.textures, f.glTextures, f.glPrograms, f.glArbPrograms, f.glBuffers, f.glFramebuffers,
-                f.glRenderbuffers, f.threads, f.rssKiB, f.heapKiB);
+                f.glRenderbuffers, f.threads, f.scriptThreads, f.rssKiB, f.heapKiB);
 }
 
 // What the scene has built so far: when it stops changing, the script's loading is done.
@@ -96,20 +99,27 @@ std::vector<long> Signature(const Engine& engine) {
             long(ring.LoadClass(ring.readIndex.load()) != kFreeSlot)};
 }
 
-// Frames until the scene stood unchanged for `steadyFrames` frames, or until it looks like
-// `target` when one is given (at most `limit` frames). `ready` gets the time of the last change.
+// Frames until the scene stood unchanged for `steadyFrames` frames, or `steadyFrames` frames
+// after it first looked like `target` when one is given (at most `limit` frames), so every
+// measurement is taken as long after the scene stood complete. `ready` gets the time it did.
 // False when the scene stopped the program.
 bool RunUntilSettled(Engine& engine, Clock::time_point& ready, const std::vector<long>* target = nullptr,
                      int steadyFrames = 20, int limit = 5000) {
     std::vector<long> last;
-    int steady = 0;
+    int steady = 0, after = 0;
+    bool reached = false;
     ready = Clock::now();
     for (int frame = 0; frame < limit && steady < steadyFrames; ++frame) {
         if (RunMainLoop(engine, 1) == 0 && !engine.running) return false;
         std::vector<long> now = Signature(engine);
-        if (now != last) ready = Clock::now();
+        if (now != last && !reached) ready = Clock::now();
         steady = now == last ? steady + 1 : 0;
-        if (target && now == *target) break;
+        if (target && now == *target && !reached) {
+            reached = true;
+            ready = Clock::now();
+        }
+        if (reached) ++after;
+        if (after >= steadyFrames) break;
         last = std::move(now);
     }
     return engine.running;
@@ -151,7 +161,7 @@ int main(int argc, char** argv) {
     Print("first load", Measure(*engine));
 
     std::vector<double> replaceMs, readyMs;
-    Figures afterFirst, afterLast;
+    Figures afterFirst, afterHalf, afterLast;
     std::vector<long> built;   // the scene as the first reload built it
     for (int i = 1; i <= reloads; ++i) {
         const Clock::time_point start = Clock::now();
@@ -168,10 +178,13 @@ int main(int argc, char** argv) {
             readyMs.push_back(Ms(ready - start));
         }
         if (i == 1) afterFirst = Measure(*engine);
+        if (i == (reloads + 1) / 2) afterHalf = Measure(*engine);
         if (i == reloads) afterLast = Measure(*engine);
     }
     Print("after reload 1", afterFirst);
     char label[32];
+    std::snprintf(label, sizeof label, "after reload %d", (reloads + 1) / 2);
+    Print(label, afterHalf);
     std::snprintf(label, sizeof label, "after reload %d", reloads);
     Print(label, afterLast);
     std::printf("reload time, median of %zu: %.1f ms to replace the scene, %.1f ms until it stood complete "
@@ -185,10 +198,12 @@ int main(int argc, char** argv) {
                       afterFirst.glBuffers == afterLast.glBuffers &&
                       afterFirst.glFramebuffers == afterLast.glFramebuffers &&
                       afterFirst.glRenderbuffers == afterLast.glRenderbuffers &&
-                      afterFirst.threads == afterLast.threads;
-    // The heap may move by what the allocator keeps for reuse, not by a scene's worth per reload.
-    const long heapGrowth = afterLast.heapKiB - afterFirst.heapKiB;
-    const bool heapSteady = heapGrowth < 2048;
+                      afterFirst.threads == afterLast.threads && afterLast.scriptThreads <= 1;
+    // The heap may move by what the allocator and the GL driver keep for reuse (the driver's
+    // caches fill up over the first reloads and then stay), never by a scene's worth per reload:
+    // the second half of the reloads may add at most 1 KiB a reload.
+    const long heapGrowth = afterLast.heapKiB - afterHalf.heapKiB;
+    const bool heapSteady = heapGrowth <= std::max(256L, long(reloads / 2));
     if (!same || !heapSteady) {
         std::printf("reload-soak: %s: grew over %d reloads%s%s\n", argv[1], reloads, same ? "" : " (names, textures or threads)",
                     heapSteady ? "" : " (heap)");
