@@ -8,12 +8,14 @@
 
 #include "core/engine.h"
 #include "core/frame.h"
+#include "platform/ticks.h"
 #include "platform/window.h"
 #include "script/script_runner.h"
 
 namespace {
 const char kUsage[] =
-    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--check [DIR]] [--help] [--version]\n"
+    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--fixed-step MS] [--check [DIR]]\n"
+    "               [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
@@ -24,6 +26,9 @@ const char kUsage[] =
     "                 \"korvane: N frames in S s, F frames/s\" on standard error\n"
     "  --screenshot   with --frames: save the last frame as screen<n>.png in the data\n"
     "                 directory (the first free number) and print its path\n"
+    "  --fixed-step MS  engine time moves exactly MS milliseconds per frame (16.667 for 60\n"
+    "                 frames/s), whatever the clock says, and the script keeps step with the\n"
+    "                 frames: two runs of the same data show the same frames\n"
     "  --check [DIR]  only parse DIR/script.txt (default: the data directory); exit status 0\n"
     "                 when it has no errors, 1 otherwise\n"
     "  --help         show this text\n"
@@ -35,6 +40,7 @@ struct Options {
     bool screenshot = false;
     bool check = false;
     std::string checkDir;
+    double fixedStep = 0.0;   // milliseconds per frame; 0: real time
 };
 
 // A positive frame count, or 0 for anything else.
@@ -44,6 +50,15 @@ int ParseFrames(const char* text) {
     long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 1000000000L) return 0;
     return static_cast<int>(value);
+}
+
+// A positive, finite number of milliseconds (fractions allowed), or 0 for anything else.
+double ParseMilliseconds(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(value > 0.0) || value > 3600000.0) return 0.0;
+    return value;
 }
 
 // Returns -1 to go on, otherwise the exit status.
@@ -62,6 +77,12 @@ int ParseArguments(int argc, char** argv, Options& options) {
             options.frames = ParseFrames(argv[++i]);
             if (options.frames == 0) {
                 std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--fixed-step") && i + 1 < argc) {
+            options.fixedStep = ParseMilliseconds(argv[++i]);
+            if (options.fixedStep == 0.0) {
+                std::fprintf(stderr, "korvane: --fixed-step wants a positive number of milliseconds, not '%s'\n", argv[i]);
                 return 2;
             }
         } else if (!std::strcmp(arg, "--screenshot")) {
@@ -114,6 +135,7 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     if (options.check) return CheckScript(options);
 
+    if (options.fixedStep > 0.0) UseFixedStep(options.fixedStep);
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<Engine> engine = StartEngine(options.start);
     if (!engine) {

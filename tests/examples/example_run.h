@@ -6,8 +6,9 @@
 #include "support/picture.h"
 
 // Runs the example scene examples/<feature> the way a user opens it, on a copy of its folder:
-// `korvane --data COPY --frames N --screenshot`, under the suite's virtual X server. The last
-// frame is read back into `picture`.
+// `korvane --data COPY --fixed-step 16 --frames N --screenshot`, under the suite's virtual X
+// server. With the fixed step, frame N shows the scene 16 * N ms into the script whatever the
+// machine's speed, the same in every run. The last frame is read back into `picture`.
 struct ExampleRun {
     TempDir data;
     Outcome outcome;
@@ -23,7 +24,7 @@ struct ExampleRun {
         std::filesystem::copy(source, copy, std::filesystem::copy_options::recursive, error);
         if (error) return false;
         outcome = RunProgram(KORVANE_PROGRAM,
-                             "--data '" + copy + "' --frames " + std::to_string(frames) + " --screenshot");
+                             "--data '" + copy + "' --fixed-step 16 --frames " + std::to_string(frames) + " --screenshot");
         const std::string prefix = "korvane: screenshot saved to ";
         for (const std::string& line : Lines(outcome.err))
             if (line.rfind(prefix, 0) == 0) screenshot = line.substr(prefix.size());
