@@ -13,7 +13,7 @@ CommandRing ring;
 
 // A main thread waiting out its pacing is told of every post (WaitForPost). The poster looks
 // at `mainWaiting` only after publishing, and the waiter looks at the ring only after setting
-// it, both in sequentially consistent order, so one of them always sees the other.
+// it, all four accesses sequentially consistent, so one of them always sees the other.
 pthread_mutex_t postMutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t posted = PTHREAD_COND_INITIALIZER;
 std::atomic<bool> mainWaiting{false};
@@ -27,8 +27,7 @@ bool SlotFree(const void* context) {
 }
 
 void TellWaitingMainThread() {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!mainWaiting.load(std::memory_order_relaxed)) return;
+    if (!mainWaiting.load(std::memory_order_seq_cst)) return;
     pthread_mutex_lock(&postMutex);
     pthread_cond_broadcast(&posted);
     pthread_mutex_unlock(&postMutex);
@@ -61,7 +60,7 @@ int Post(const CommandSlot& slot, bool wait) {
     if (ring.LoadClass(index) != kFreeSlot) BlockScriptUntil(SlotFree, &slotWait);
     std::memcpy(target.name, slot.name, sizeof target.name);
     std::memcpy(target.args, slot.args, sizeof target.args);
-    ring.StoreClass(index, slot.classCode);
+    __atomic_store_n(&target.classCode, slot.classCode, __ATOMIC_SEQ_CST);   // publishes (release and more)
     TellWaitingMainThread();
     int result = 0;
     if (wait) {
@@ -72,7 +71,10 @@ int Post(const CommandSlot& slot, bool wait) {
     return result;
 }
 
-bool CommandPending() { return ring.LoadClass(ring.readIndex.load(std::memory_order_relaxed)) != kFreeSlot; }
+bool CommandPending() {
+    const int index = ring.readIndex.load(std::memory_order_relaxed);
+    return __atomic_load_n(&ring.slots[index].classCode, __ATOMIC_SEQ_CST) != kFreeSlot;
+}
 
 bool WaitForPost(int ms) {
     timespec deadline;
@@ -85,7 +87,6 @@ bool WaitForPost(int ms) {
     }
     pthread_mutex_lock(&postMutex);
     mainWaiting.store(true, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     bool pending = CommandPending();
     while (!pending) {
         if (pthread_cond_clockwait(&posted, &postMutex, CLOCK_MONOTONIC, &deadline) != 0) break;
