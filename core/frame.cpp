@@ -20,12 +20,9 @@
 #include "platform/ticks.h"
 #include "platform/window.h"
 #include "scene/scene_object.h"
-<<<<<<< HEAD
 #include "script/command_ring.h"
 #include "script/lockstep.h"
 #include "script/script_runner.h"
-=======
->>>>>>> main
 
 bool FrameDue(const Engine& engine) {
     // Unsigned like the tick counter itself.
