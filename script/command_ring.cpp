@@ -32,7 +32,11 @@ void TellWaitingMainThread() {
     pthread_cond_broadcast(&posted);
     pthread_mutex_unlock(&postMutex);
 }
+
+thread_local int postingLine = 0;
 }
+
+void SetPostingLine(int line) { postingLine = line; }
 
 CommandRing& TheCommandRing() { return ring; }
 
@@ -60,6 +64,7 @@ int Post(const CommandSlot& slot, bool wait) {
     if (ring.LoadClass(index) != kFreeSlot) BlockScriptUntil(SlotFree, &slotWait);
     std::memcpy(target.name, slot.name, sizeof target.name);
     std::memcpy(target.args, slot.args, sizeof target.args);
+    ring.lines[index] = postingLine;
     __atomic_store_n(&target.classCode, slot.classCode, __ATOMIC_SEQ_CST);   // publishes (release and more)
     TellWaitingMainThread();
     int result = 0;

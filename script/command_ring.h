@@ -26,6 +26,9 @@ struct CommandRing {
     CommandSlot slots[kRingSlots];
     std::atomic<int> writeIndex{0};   // changed by the script thread only
     std::atomic<int> readIndex{0};    // changed by the main thread only
+    // The script line of the statement each slot carries (0 when unknown), written with the
+    // payload before the class byte is published; messages about a command name it.
+    std::int32_t lines[kRingSlots] = {};
 
     // Both indexes to 0 and every slot free; only while no thread posts.
     void Reset();
@@ -51,6 +54,8 @@ bool CommandPending();
 // Main thread, while it waits out its pacing: returns as soon as a command is pending (true),
 // or after `ms` milliseconds with none (false).
 bool WaitForPost(int ms);
+// Script thread: the script line of the statements it posts next (0: unknown).
+void SetPostingLine(int line);
 
 // Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
 CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);
