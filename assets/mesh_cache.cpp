@@ -111,6 +111,9 @@ bool DecodeMeshCache(const std::vector<std::uint8_t>& bytes, ModelData& model, i
     read.groups.resize(static_cast<std::size_t>(groupCount));
     for (std::size_t i = 0; i < read.groups.size(); ++i)
         if (!ReadMeshGroup(in, withNormals, read.groups[i], i, read.textures)) return false;
+    // A cache without a mesh group, or with bytes after its last one, is not a cache this
+    // engine wrote (seven zero bytes read as an empty model): it is left to the other loaders.
+    if (read.groups.empty() || in.Left() != 0) return false;
     read.hasNormals = withNormals;
     major = majorVersion;
     model = std::move(read);
@@ -167,8 +170,8 @@ std::vector<std::uint8_t> EncodeMeshCache(const std::vector<MeshGroup>& meshGrou
 }
 
 bool WriteMeshCacheFile(const std::vector<MeshGroup>& meshGroups, const TextureTable* textures,
-                        const std::string& path) {
+                        const std::string& path, std::string* reason) {
     if (path.size() < 3) return false;
     const std::string target = path.substr(0, path.size() - 3) + "gfx";
-    return WriteFileAtomically(target, EncodeMeshCache(meshGroups, textures));
+    return WriteFileAtomically(target, EncodeMeshCache(meshGroups, textures), reason);
 }

@@ -72,6 +72,10 @@ struct Engine {
     std::uint8_t offsetBump = 1;
     std::uint8_t dot3Bump = 1;
     std::uint8_t offscreenPass = 0;
+    // Set while a pass other than the frame's own draws the scene (the bloom pre-pass, the right
+    // eye); like `offscreenPass` it makes particle systems draw as they stand, so they are
+    // admitted, born and stepped once a frame.
+    bool particlesHeld = false;
     float transp = 0.0f;
     std::uint8_t showInfo = 0;
     std::int32_t geometry = 0;

@@ -113,18 +113,18 @@ void EndFrame(Engine& engine) {
     AdjustFrameLimiter(engine);
 }
 
-namespace {
 // The scene once, or once per eye in stereo: the right half first, then the left.
 void DrawSceneOrEyes(Engine& engine) {
     if (engine.stereo) {
         ApplyEyeView(engine, true);
+        engine.particlesHeld = true;   // the left eye's pass moves them
         DrawScene(engine);
+        engine.particlesHeld = false;
         ApplyEyeView(engine, false);
         DrawScene(engine);
     } else {
         DrawScene(engine);
     }
-}
 }
 
 void CaptureLastFrame(Engine& engine) {

@@ -15,6 +15,9 @@ void PrepareFrame(Engine& engine);
 // The scene step: the camera's view (mono only; stereo eye views are set by the loop), the
 // frustum when the view changed, then DrawScenePasses (core/scene_passes.h).
 void DrawScene(Engine& engine);
+// The scene step as the loop runs it: DrawScene once, or in stereo once per eye (the right eye
+// first; only the left eye's pass moves the particles).
+void DrawSceneOrEyes(Engine& engine);
 // Post passes, overlays, fade, HUD, screenshot, swap, dirty marks, statistics, limiter.
 void EndFrame(Engine& engine);
 

@@ -40,7 +40,7 @@ namespace {
 int Arg(const float* args, int index) { return TruncToInt(args[index]); }
 
 void Say(const char* text) {
-    std::fprintf(stderr, "radiosity: %s\n", text);
+    std::fprintf(stderr, "korvane: radiosity: %s\n", text);
     std::fflush(stderr);
 }
 
@@ -539,6 +539,11 @@ const CommandRow<RadiosityRun> kRadiosityRows[] = {
 // meanwhile keeps the lightmap as a plain layer and saves nothing (no cache would name it).
 void FinishLightmaps(Radiosity& radiosity, Engine& engine) {
     std::vector<SceneObject*> objects;
+    // Objects one of whose files could not be written: a later run would load them half baked.
+    std::vector<std::string> incomplete;
+    const auto missed = [&incomplete](const std::string& name) {
+        if (std::find(incomplete.begin(), incomplete.end(), name) == incomplete.end()) incomplete.push_back(name);
+    };
     for (PreparedLightmap& entry : radiosity.lightmaps) {
         SceneObject* object = PreparedObject(engine, entry);
         FaceGroup* face = object ? FaceAt(*object, entry.group, entry.faceGroup) : nullptr;
@@ -553,20 +558,29 @@ void FinishLightmaps(Radiosity& radiosity, Engine& engine) {
         ShrinkCells(face->lightmapCoords);
         if (!radiosity.saveFiles || entry.image.Empty() || entry.name.empty()) continue;
         const std::string path = engine.dataPath + entry.name + ".png";
-        if (WriteLightmapPng(path, entry.image.data.get(), entry.size))
+        std::string reason;
+        if (WriteLightmapPng(path, entry.image.data.get(), entry.size, reason)) {
             Say(("wrote " + path).c_str());
-        else
-            Say(("cannot write " + path).c_str());
+        } else {
+            Say(("cannot write " + path + ": " + reason).c_str());
+            missed(object->name);
+        }
     }
     radiosity.lightmaps.clear();
     if (!radiosity.saveFiles) return;
     for (const SceneObject* object : objects) {
         const std::string path = engine.dataPath + object->name + ".gfx";
-        if (WriteMeshCache(*object, path))
+        std::string reason;
+        if (WriteMeshCache(*object, path, &reason)) {
             Say(("wrote " + path).c_str());
-        else
-            Say(("cannot write " + path).c_str());
+        } else {
+            Say(("cannot write " + path + ": " + reason).c_str());
+            missed(object->name);
+        }
     }
+    for (const std::string& name : incomplete)
+        Say(("incomplete: not every file of " + name + " was written; a later run loads it half baked " +
+             "until " + engine.dataPath + name + ".gfx is deleted or baked again").c_str());
 }
 
 // Finishing, engine: the switches and the camera as they were at creation, multisampling back

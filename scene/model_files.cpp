@@ -49,14 +49,15 @@ bool ReadInto(SceneObject& object, ModelKind kind, const std::string& path, bool
     if (!read) return false;
     computedNormals = !model.hasNormals;
     TakeModel(object, std::move(model));
-    if (kind == ModelKind::Cache && major < kMeshCacheMajor) {
+    // Only a whole version-1 file is brought up to date; nothing else is ever written over.
+    const bool upgrade = kind == ModelKind::Cache && major == 1;
+    if (upgrade) {
         const std::string warning = "*** warning " + path + " will be updated ***";
         WriteDebugMessage(warning.c_str());
     }
     if (computedNormals) ComputeSurfaceNormals(object);
     // Over the file just read, whatever the case of its extension.
-    if (kind == ModelKind::Cache && major < kMeshCacheMajor)
-        WriteFileAtomically(path, EncodeMeshCache(object));
+    if (upgrade) WriteFileAtomically(path, EncodeMeshCache(object));
     return true;
 }
 
@@ -140,6 +141,7 @@ std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object) {
     return EncodeMeshCache(object.meshGroups, object.engine ? &object.engine->textures : nullptr);
 }
 
-bool WriteMeshCache(const SceneObject& object, const std::string& path) {
-    return WriteMeshCacheFile(object.meshGroups, object.engine ? &object.engine->textures : nullptr, path);
+bool WriteMeshCache(const SceneObject& object, const std::string& path, std::string* reason) {
+    return WriteMeshCacheFile(object.meshGroups, object.engine ? &object.engine->textures : nullptr, path,
+                              reason);
 }
