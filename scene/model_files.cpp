@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "assets/cube_map.h"
@@ -16,6 +17,7 @@
 #include "core/engine.h"
 #include "platform/debug_channel.h"
 #include "platform/numeric.h"
+#include "platform/user_messages.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
 
@@ -31,6 +33,8 @@ void AttachFaceGroupTextures(SceneObject& object, const FaceGroupTextures& pendi
     if (!pending.lightmap || !object.engine || !object.engine->lightmaps) return;
     const std::string name = LightmapTextureName(object.name, pending.group, pending.faceGroup, "_LITE");
     const int index = name.empty() ? 0 : LoadTexture(*object.engine, name.c_str(), GL_REPEAT);
+    if (index == 0 && !name.empty())
+        ReportMissingImage(*object.engine, name.c_str(), ("the mesh cache of '" + object.name + "' names the lightmap").c_str());
     object.meshGroups[pending.group].faceGroups[pending.faceGroup].lightmapTexture =
         std::int16_t(IsTextureIndex(index) ? index : 0);
 }
@@ -68,6 +72,26 @@ struct ModelLoader {
 };
 constexpr ModelLoader kModelLoaders[] = {
     {"gfx", ModelKind::Cache}, {"3ds", ModelKind::Studio}, {"obj", ModelKind::Wavefront}};
+
+// Why a model file that exists could not be read, for the message that names it.
+std::string ModelProblem(ModelKind kind, const std::string& path) {
+    switch (kind) {
+    case ModelKind::Cache: return "not a mesh cache this engine reads, or a damaged one";
+    case ModelKind::Wavefront: return "no face the OBJ reader understands (it reads v, vt, vn, f, g and usemtl lines)";
+    case ModelKind::Studio: break;
+    }
+    unsigned char first[2] = {0, 0};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::size_t got = file ? std::fread(first, 1, 2, file) : 0;
+    if (file) std::fclose(file);
+    const unsigned chunk = unsigned(first[0]) | unsigned(first[1]) << 8;
+    if (got < 2 || chunk != 0x4D4D) {
+        char text[64];
+        std::snprintf(text, sizeof text, "not a 3DS file: the first chunk is 0x%04X", chunk);
+        return text;
+    }
+    return "the 3DS file is damaged or holds no mesh";
+}
 }
 
 void TakeModel(SceneObject& object, ModelData&& model) {
@@ -92,6 +116,7 @@ bool SceneObject::Load(const std::string& modelName) {
             loaded = true;
             break;
         }
+        TellUser("%scannot read %s: %s", CommandPrefix().c_str(), path.c_str(), ModelProblem(loader.kind, path).c_str());
     }
     if (!loaded) return false;
     cubeMap = LoadCubeMap(*engine, (modelName + "_CUBEMAP").c_str());
