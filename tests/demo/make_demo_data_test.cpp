@@ -9,6 +9,7 @@
 #include "support/run_time_files.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 
 namespace {
