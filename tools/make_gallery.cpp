@@ -3,7 +3,7 @@
 // under xvfb-run without a display), and writes them 640 pixels wide as OUT/<name>.png
 // (the demo as OUT/demo.png). Each scene runs on a copy of its folder, so nothing in the
 // source tree changes but OUT. With a program that has --fixed-step every run advances the
-// same simulated time per frame, so the pictures come out the same on any machine.
+// same engine time per frame (16 ms), so the pictures come out the same on any machine.
 
 #include <FreeImage.h>
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         std::error_code error;
         fs::copy(folder, copy, fs::copy_options::recursive, error);
         const std::string command = Quoted(program) + " --data " + Quoted(copy.string()) + " --frames " +
-                                    std::to_string(frames) + " --screenshot" + (fixedStep ? " --fixed-step" : "") +
+                                    std::to_string(frames) + " --screenshot" + (fixedStep ? " --fixed-step 16" : "") +
                                     " > /dev/null 2>&1";
         const fs::path screenshot = copy / "screen1.png";
         const fs::path target = out / (name + ".png");

@@ -71,7 +71,7 @@ TEST(TutorialExample, EveryStepChecksAndRunsAsWritten) {
         EXPECT_EQ(check.status, 0) << check.out << check.err;
         EXPECT_EQ(check.err, "korvane: " + copy + "/script.txt: ok\n");
 
-        const Outcome ran = RunProgram(KORVANE_PROGRAM, "--data '" + copy + "' --frames 40 --screenshot");
+        const Outcome ran = RunProgram(KORVANE_PROGRAM, "--data '" + copy + "' --fixed-step 16 --frames 40 --screenshot");
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(ran.out, "");
         for (const std::string& line : Lines(ran.err))
