@@ -256,8 +256,13 @@ bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
     if (!FindImageFile(path, found)) return false;
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(found, bytes)) return false;
+    return DecodeImage(engine, bytes, found, image);
+}
+
+bool DecodeImage(const Engine& engine, const std::vector<std::uint8_t>& bytes, const std::string& name, Image& image) {
+    if (bytes.empty()) return false;
     QuietScope quiet;
-    const FREE_IMAGE_FORMAT format = DetectFormat(bytes, found);
+    const FREE_IMAGE_FORMAT format = DetectFormat(bytes, name);
     if (format == FIF_UNKNOWN || !HeaderAcceptable(format, bytes)) return false;
     Bitmap bitmap = LoadBitmap(format, bytes);
     if (bitmap) bitmap = ExpandPalette(std::move(bitmap));
