@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -210,3 +211,5 @@ void DrawCsgPairs(Engine& engine) {
         if (csg && csg->active) DrawPair(engine, *csg);
     }
 }
+
+KeywordList CsgKeywords() { return KeywordsOf(kCsgRows); }

@@ -12,6 +12,7 @@
 
 #include "assets/mesh_cache.h"
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -20,6 +21,7 @@
 #include "lighting/radiosity_sampling.h"
 #include "platform/numeric.h"
 #include "platform/window.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 
 bool ByteBuffer::Allocate(std::uint64_t bytes) {
@@ -629,3 +631,5 @@ void Radiosity::Release(Engine& owner) {
     FinishLightmaps(*this, owner);
     RestoreEngine(*this, owner);
 }
+
+KeywordList RadiosityKeywords() { return KeywordsOf(kRadiosityRows); }
