@@ -1,24 +1,51 @@
 #include "script/command_ring.h"
 
+#include <pthread.h>
+#include <time.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 
 #include "platform/numeric.h"
 #include "platform/ticks.h"
+#include "script/lockstep.h"
 
 namespace {
-// Both sides poll at this pace while the ring is full or a result is awaited.
-constexpr int kPollMs = 10;
 CommandRing ring;
+
+// A main thread waiting out its pacing is told of every post (WaitForPost). The poster looks
+// at `mainWaiting` only after publishing, and the waiter looks at the ring only after setting
+// it, all four accesses sequentially consistent, so one of them always sees the other.
+pthread_mutex_t postMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t posted = PTHREAD_COND_INITIALIZER;
+std::atomic<bool> mainWaiting{false};
+
+struct SlotWait {
+    int index;
+};
+
+bool SlotFree(const void* context) {
+    return ring.LoadClass(static_cast<const SlotWait*>(context)->index) == kFreeSlot;
+}
+
+void TellWaitingMainThread() {
+    if (!mainWaiting.load(std::memory_order_seq_cst)) return;
+    pthread_mutex_lock(&postMutex);
+    pthread_cond_broadcast(&posted);
+    pthread_mutex_unlock(&postMutex);
+}
+
+thread_local int postingLine = 0;
 
 // The generation lock orders a thread's last look at its generation before a publish against
 // StopScriptThreads: once that returns, no stale thread can publish. Never destroyed, since a
 // detached script thread may still wait on it at process exit.
 struct Generations {
     std::mutex lock;
-    std::condition_variable stopped;
-    unsigned current = 0;
+    std::condition_variable stopped;   // real-time sleeps wait on it
+    std::atomic<unsigned> current{0};
 };
 Generations& TheGenerations() {
     static Generations* generations = new Generations;
@@ -26,19 +53,6 @@ Generations& TheGenerations() {
 }
 constexpr unsigned kNotAScriptThread = ~0u;
 thread_local unsigned threadGeneration = kNotAScriptThread;
-
-bool StaleLocked(const Generations& generations) {
-    return threadGeneration != kNotAScriptThread && threadGeneration != generations.current;
-}
-thread_local int postingLine = 0;
-}
-
-std::atomic<unsigned> scriptStops{0};
-thread_local unsigned scriptStopsSeen = 0;
-
-void NoticeScriptStop() {
-    scriptStopsSeen = scriptStops.load(std::memory_order_relaxed);
-    ScriptPause(0);
 }
 
 unsigned StopScriptThreads() {
@@ -46,36 +60,37 @@ unsigned StopScriptThreads() {
     unsigned next;
     {
         std::lock_guard<std::mutex> hold(generations.lock);
-        next = ++generations.current;
+        next = generations.current.fetch_add(1) + 1;
     }
-    scriptStops.fetch_add(1, std::memory_order_relaxed);
     generations.stopped.notify_all();
+    WakeScript();   // every blocked script thread looks again, and finds itself stale
     return next;
 }
 
-unsigned CurrentScriptGeneration() {
-    Generations& generations = TheGenerations();
-    std::lock_guard<std::mutex> hold(generations.lock);
-    return generations.current;
+unsigned CurrentScriptGeneration() { return TheGenerations().current.load(); }
+
+void EnterScriptGeneration(unsigned generation) { threadGeneration = generation; }
+
+bool ScriptThreadStale() {
+    return threadGeneration != kNotAScriptThread && threadGeneration != TheGenerations().current.load();
 }
 
-void EnterScriptGeneration(unsigned generation) {
-    threadGeneration = generation;
-    scriptStopsSeen = scriptStops.load(std::memory_order_relaxed);
+void ThrowIfScriptStopped() {
+    if (ScriptThreadStale()) throw ScriptStopped{};
 }
 
 void ScriptPause(int ms) {
-    Generations& generations = TheGenerations();
-    std::unique_lock<std::mutex> hold(generations.lock);
-    if (StaleLocked(generations)) throw ScriptStopped{};
+    ThrowIfScriptStopped();
     if (ms <= 0) return;
     if (threadGeneration == kNotAScriptThread) {
-        hold.unlock();
         SleepMs(ms);
         return;
     }
-    generations.stopped.wait_for(hold, std::chrono::milliseconds(ms), [&] { return StaleLocked(generations); });
-    if (StaleLocked(generations)) throw ScriptStopped{};
+    Generations& generations = TheGenerations();
+    std::unique_lock<std::mutex> hold(generations.lock);
+    generations.stopped.wait_for(hold, std::chrono::milliseconds(ms), [] { return ScriptThreadStale(); });
+    hold.unlock();
+    ThrowIfScriptStopped();
 }
 
 void SetPostingLine(int line) { postingLine = line; }
@@ -97,30 +112,58 @@ CommandSlot MakeCommand(int classCode, const char* name, const float* args, int 
     return slot;
 }
 
+// Both waits end when the drain frees the slot: it wakes the script after every drain that
+// freed one (commands/drain.cpp).
 int Post(const CommandSlot& slot, bool wait) {
-    Generations& generations = TheGenerations();
     const int index = ring.writeIndex.load(std::memory_order_relaxed);
     const int next = index == kRingSlots - 1 ? 0 : index + 1;
     CommandSlot& target = ring.slots[index];
-    while (ring.LoadClass(index) != kFreeSlot) ScriptPause(kPollMs);
+    const SlotWait slotWait{index};
+    Generations& generations = TheGenerations();
+    if (ring.LoadClass(index) != kFreeSlot) BlockScriptUntil(SlotFree, &slotWait);
     {
-        // Payload, publication and the index move happen only while this thread's generation is
-        // live, so a stopped thread never writes into the ring of the script that follows it.
+        // Payload, publication and the index move happen only while this thread's generation
+        // is live, so a stopped thread never writes into the ring of the script that follows it.
         std::lock_guard<std::mutex> hold(generations.lock);
-        if (StaleLocked(generations)) throw ScriptStopped{};
+        ThrowIfScriptStopped();
         std::memcpy(target.name, slot.name, sizeof target.name);
         std::memcpy(target.args, slot.args, sizeof target.args);
         ring.lines[index] = postingLine;
-        ring.StoreClass(index, slot.classCode);
-        if (!wait) {
-            ring.writeIndex.store(next, std::memory_order_relaxed);
-            return 0;
-        }
+        __atomic_store_n(&target.classCode, slot.classCode, __ATOMIC_SEQ_CST);   // publishes (release and more)
+        if (!wait) ring.writeIndex.store(next, std::memory_order_relaxed);
     }
-    while (ring.LoadClass(index) != kFreeSlot) ScriptPause(kPollMs);
+    TellWaitingMainThread();
+    if (!wait) return 0;
+    BlockScriptUntil(SlotFree, &slotWait);
     std::lock_guard<std::mutex> hold(generations.lock);
-    if (StaleLocked(generations)) throw ScriptStopped{};
+    ThrowIfScriptStopped();
     const int result = TruncToInt(target.args[0]);
     ring.writeIndex.store(next, std::memory_order_relaxed);
     return result;
+}
+
+bool CommandPending() {
+    const int index = ring.readIndex.load(std::memory_order_relaxed);
+    return __atomic_load_n(&ring.slots[index].classCode, __ATOMIC_SEQ_CST) != kFreeSlot;
+}
+
+bool WaitForPost(int ms) {
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    pthread_mutex_lock(&postMutex);
+    mainWaiting.store(true, std::memory_order_seq_cst);
+    bool pending = CommandPending();
+    while (!pending) {
+        if (pthread_cond_clockwait(&posted, &postMutex, CLOCK_MONOTONIC, &deadline) != 0) break;
+        pending = CommandPending();
+    }
+    mainWaiting.store(false, std::memory_order_relaxed);
+    pthread_mutex_unlock(&postMutex);
+    return pending || CommandPending();
 }

@@ -49,14 +49,20 @@ CommandRing& TheCommandRing();
 // (args[0] truncated toward zero); without, it returns 0.
 int Post(const CommandSlot& slot, bool wait);
 
+// Main thread: true when the slot the drain takes next holds a command.
+bool CommandPending();
+// Main thread, while it waits out its pacing: returns as soon as a command is pending (true),
+// or after `ms` milliseconds with none (false).
+bool WaitForPost(int ms);
 // Script thread: the script line of the statements it posts next (0: unknown).
 void SetPostingLine(int line);
 
 // Stopping script threads from outside (a reload). Every script thread runs under the generation
-// it was started in; StopScriptThreads makes every running one stale at once. A stale thread
-// posts nothing more, and its next or current wait (a full ring, a result, a sleep) ends its
-// script there: ScriptPause throws ScriptStopped, which only the thread's own body catches.
-// Threads that are not script threads (tests posting by hand) are never stopped.
+// it was started in; StopScriptThreads makes every running one stale at once and wakes it. A
+// stale thread posts nothing more, and its next or current wait (a full ring, a result, a sleep,
+// its loop passes for a frame) ends its script there: it throws ScriptStopped, which only the
+// thread's own body catches. Threads that are not script threads (tests posting by hand) are
+// never stopped.
 struct ScriptStopped {};
 // Main thread: every script thread started so far is stale from now on; returns the new
 // generation, the one the next script thread runs in.
@@ -64,18 +70,11 @@ unsigned StopScriptThreads();
 unsigned CurrentScriptGeneration();
 // Script thread: marks the calling thread as running in `generation`.
 void EnterScriptGeneration(unsigned generation);
-// Script thread: waits up to `ms` milliseconds, less when stopped; throws ScriptStopped when the
-// calling thread is stale (also with `ms` 0).
+// True on a script thread that was stopped; ThrowIfScriptStopped throws ScriptStopped then.
+bool ScriptThreadStale();
+void ThrowIfScriptStopped();
+// Script thread, real time: sleeps `ms` milliseconds, less when stopped (then throws).
 void ScriptPause(int ms);
-
-// Script thread, once per loop pass: a loop that neither posts nor sleeps ends there too once
-// its thread is stopped. Costs two loads while no stop happened since the thread started.
-extern std::atomic<unsigned> scriptStops;
-extern thread_local unsigned scriptStopsSeen;
-void NoticeScriptStop();   // throws ScriptStopped on a stale script thread
-inline void CheckScriptStop() {
-    if (scriptStops.load(std::memory_order_relaxed) != scriptStopsSeen) NoticeScriptStop();
-}
 
 // Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
 CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);

@@ -281,7 +281,7 @@ float RunIfEither(const Op& op, Interpreter& in) {
 float RunWhile(const Op& op, Interpreter& in) {
     while (op.a->run(*op.a, in) != 0.0f) {
         op.b->run(*op.b, in);
-        CheckScriptStop();
+        in.CountLoopPass();
     }
     return 0.0f;
 }
@@ -292,7 +292,7 @@ float RunFor(const Op& op, Interpreter& in) {
     while (op.b->run(*op.b, in) != 0.0f) {
         op.d->run(*op.d, in);
         op.c->run(*op.c, in);
-        CheckScriptStop();
+        in.CountLoopPass();
     }
     return 0.0f;
 }
@@ -315,7 +315,7 @@ template <class T>
 float RunWhileTested(const Op& op, Interpreter& in) {
     while (T::Holds(op, in)) {
         op.b->run(*op.b, in);
-        CheckScriptStop();
+        in.CountLoopPass();
     }
     return 0.0f;
 }
@@ -326,7 +326,7 @@ float RunForTested(const Op& op, Interpreter& in) {
     while (T::Holds(op, in)) {
         op.d->run(*op.d, in);
         op.c->run(*op.c, in);
-        CheckScriptStop();
+        in.CountLoopPass();
     }
     return 0.0f;
 }
@@ -338,7 +338,7 @@ float RunForCounted(const Op& op, Interpreter& in) {
     while (T::Holds(op, in)) {
         op.d->run(*op.d, in);
         *op.varA = *op.varA + 1.0f;
-        CheckScriptStop();
+        in.CountLoopPass();
     }
     return 0.0f;
 }

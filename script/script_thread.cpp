@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "script/interpreter.h"
+#include "script/lockstep.h"
 #include "script/syntax_tree.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct RunningMark {
 };
 
 void* ScriptThreadBody(void* argument) {
+    ScriptThreadBegins();
     RunningMark mark;
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     SeedRandom(start->seed);
@@ -32,6 +34,7 @@ void* ScriptThreadBody(void* argument) {
     } catch (const ScriptStopped&) {
         // Stopped from outside (a reload): the script ends here and posts nothing more.
     }
+    ScriptThreadEnds();
     return nullptr;
 }
 }
@@ -50,8 +53,10 @@ bool StartScriptThread(std::unique_ptr<ScriptProgram> program, std::uint32_t see
                  pthread_attr_setdetachstate(&attributes, joinable ? PTHREAD_CREATE_JOINABLE
                                                                    : PTHREAD_CREATE_DETACHED) == 0;
     pthread_t thread;
+    if (ready) ScriptThreadStarting();
     bool started = ready && pthread_create(&thread, &attributes, ScriptThreadBody, start.get()) == 0;
     pthread_attr_destroy(&attributes);
+    if (ready && !started) ScriptThreadNeverBegan();
     if (!started) return false;
     start.release();   // the thread owns it now
     if (joinable) *joinable = thread;

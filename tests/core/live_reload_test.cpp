@@ -105,7 +105,9 @@ struct WatchedScene {
             fs::copy_file(std::string(KORVANE_SOURCE_DIR) + "/examples/hud/" + name, dir.path + "/" + name);
     }
     std::string File(const char* name) const { return dir.path + "/" + name; }
-    bool Start() { return engine.Start(KORVANE_PROGRAM, "--data '" + dir.path + "' --watch"); }
+    // On engine time: the scene, its sleeps and the settling of a change go by frames, not by
+    // how fast this machine draws them.
+    bool Start() { return engine.Start(KORVANE_PROGRAM, "--data '" + dir.path + "' --watch --fixed-step 16"); }
     bool ErrContains(const std::string& text) { return engine.Err().find(text) != std::string::npos; }
 };
 
