@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "assets/file_lookup.h"
-#include "core/engine.h"
 #include "platform/user_messages.h"
 
 // Step 7 of the reader and the screenshot code depend on the library keeping blue first in memory.
@@ -284,7 +283,7 @@ bool Refuse(const std::string& path, const char* reason) {
 }
 }
 
-bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
+bool ReadImage(int textureSizeLimit, const std::string& path, Image& image) {
     std::string found;
     if (!FindImageFile(path, found)) return false;
     std::vector<std::uint8_t> bytes;
@@ -296,7 +295,7 @@ bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
     Bitmap bitmap = LoadBitmap(format, bytes);
     if (!bitmap) return Refuse(found, "the image library could not decode it (damaged or truncated)");
     bitmap = ToEightBitChannels(std::move(bitmap));
-    if (bitmap) bitmap = FitSize(std::move(bitmap), engine.textureSizeLimit);
+    if (bitmap) bitmap = FitSize(std::move(bitmap), textureSizeLimit);
     if (!bitmap || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP)
         return Refuse(found, "its pixel layout cannot be converted to 8 bits per channel");
     const int components = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);

@@ -165,7 +165,7 @@ int LoadTexture(Engine& engine, const char* name, int wrap) {
     const int index = engine.textures.FreeEntry();
     if (index < 0) return 0;
     Image image;
-    if (!ReadImage(engine, engine.dataPath + name, image)) return 0;
+    if (!ReadImage(engine.textureSizeLimit, engine.dataPath + name, image)) return 0;
     TextureEntry& entry = engine.textures.entries[index];
     Begin2D(entry, wrap);
     int width = image.width, height = image.height;
@@ -182,7 +182,7 @@ int LoadBumpPair(Engine& engine, const char* name) {
     const int index = FreeEntryPair(engine.textures);
     if (index < 0) return 0;
     Image image;
-    if (!ReadImage(engine, engine.dataPath + name, image)) return 0;
+    if (!ReadImage(engine.textureSizeLimit, engine.dataPath + name, image)) return 0;
     const unsigned format = ImageFormat(image.components);
     // Both maps hold half intensity, so the emboss pass can add and subtract them without clamping.
     SetPixelScale(0.5f);
