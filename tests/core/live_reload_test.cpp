@@ -1,6 +1,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,4 +206,35 @@ TEST(LiveEditing, AChangedImageOfAModelIsSeenAfterTheReload) {
     Save(scene.File("script.txt"), "scene stop;\n");
     EXPECT_EQ(WaitForExit(scene.engine), 0) << scene.engine.Err();
     EXPECT_EQ(scene.engine.Err().find("notes.txt"), std::string::npos) << scene.engine.Err();
+}
+
+// A recorded session shows each edit: the frames go on counting across the reload, the first
+// ones red, the last ones green, numbered without a gap.
+TEST(LiveEditing, ARecordingOfAWatchedSessionShowsTheEdit) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    WatchedScene scene;
+    const std::string frames = scene.dir.path + "/recording";
+    Save(scene.File("script.txt"), "scene color(1, 0, 0);\nwhile (1) sleep 100;\n");
+    ASSERT_TRUE(scene.engine.Start(KORVANE_PROGRAM, "--data '" + scene.dir.path +
+                                                        "' --watch --fixed-step 16 --record '" + frames +
+                                                        "' --record-every 4"));
+    ASSERT_TRUE(WaitFor(scene.engine, [&] { return fs::exists(frames + "/frame00003.png"); })) << scene.engine.Err();
+    Save(scene.File("script.txt"), "scene color(0, 1, 0);\nsleep 400;\nscene stop;\n");
+    ASSERT_EQ(WaitForExit(scene.engine), 0) << scene.engine.Err();
+    EXPECT_TRUE(scene.ErrContains("korvane: script.txt changed: reloaded in ")) << scene.engine.Err();
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(frames)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 5u);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "frame%05zu.png", i + 1);
+        ASSERT_EQ(names[i], expected);
+    }
+    Picture first, last;
+    ASSERT_TRUE(LoadPicture(frames + "/" + names.front(), first));
+    ASSERT_TRUE(LoadPicture(frames + "/" + names.back(), last));
+    EXPECT_TRUE(CentreIs(first, 255, 0, 0));
+    EXPECT_TRUE(CentreIs(last, 0, 255, 0));
 }
