@@ -13,7 +13,8 @@
 
 namespace {
 const char kUsage[] =
-    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--check [DIR]] [--help] [--version]\n"
+    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--samples N] [--check [DIR]] [--help]\n"
+    "               [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
@@ -24,6 +25,8 @@ const char kUsage[] =
     "                 \"korvane: N frames in S s, F frames/s\" on standard error\n"
     "  --screenshot   with --frames: save the last frame as screen<n>.png in the data\n"
     "                 directory (the first free number) and print its path\n"
+    "  --samples N    samples per pixel: 0 (no multisampling, the fastest), 2 (the default),\n"
+    "                 4 or 8; the driver may give more than asked\n"
     "  --check [DIR]  only parse DIR/script.txt (default: the data directory); exit status 0\n"
     "                 when it has no errors, 1 otherwise\n"
     "  --help         show this text\n"
@@ -46,6 +49,13 @@ int ParseFrames(const char* text) {
     return static_cast<int>(value);
 }
 
+// 0, 2, 4 or 8 samples per pixel, or -1 for anything else.
+int ParseSamples(const char* text) {
+    for (const char* allowed : {"0", "2", "4", "8"})
+        if (!std::strcmp(text, allowed)) return std::atoi(text);
+    return -1;
+}
+
 // Returns -1 to go on, otherwise the exit status.
 int ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -62,6 +72,12 @@ int ParseArguments(int argc, char** argv, Options& options) {
             options.frames = ParseFrames(argv[++i]);
             if (options.frames == 0) {
                 std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--samples") && i + 1 < argc) {
+            options.start.samples = ParseSamples(argv[++i]);
+            if (options.start.samples < 0) {
+                std::fprintf(stderr, "korvane: --samples wants 0, 2, 4 or 8, not '%s'\n", argv[i]);
                 return 2;
             }
         } else if (!std::strcmp(arg, "--screenshot")) {
@@ -122,6 +138,9 @@ int main(int argc, char** argv) {
                      reason[0] ? ": " : "", reason);
         return 1;
     }
+    if (options.start.samples > 0 && !engine->multisample)
+        std::fprintf(stderr, "korvane: no multisampled pixel format with %d samples here; drawing without\n",
+                     options.start.samples);
     ReportMissingScript(engine->dataPath);
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

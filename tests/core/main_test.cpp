@@ -29,7 +29,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     REQUIRE_PROGRAM();
     Combined help = RunKorvane("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data", "--frames", "--screenshot", "--check", "--help", "--version"})
+    for (const char* option : {"--data", "--frames", "--screenshot", "--samples", "--check", "--help", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     Combined version = RunKorvane("--version");
     EXPECT_EQ(version.status, 0);
@@ -38,6 +38,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(RunKorvane("--frames 0").status, 2);
     EXPECT_EQ(RunKorvane("--frames x").status, 2);
     EXPECT_EQ(RunKorvane("--screenshot").status, 2);
+    for (const char* samples : {"1", "3", "16", "-2", "x", "4x"}) {
+        Combined bad = RunKorvane(std::string("--samples ") + samples);
+        EXPECT_EQ(bad.status, 2) << samples;
+        EXPECT_NE(bad.output.find("korvane: --samples wants 0, 2, 4 or 8"), std::string::npos) << bad.output;
+    }
 }
 
 TEST(CommandLine, CheckParsesTheScriptOnly) {

@@ -48,10 +48,16 @@ TEST(DemoScene, ScriptPassesTheCheck) {
 // server): no script error, no warning, and a last frame that is far from uniform, with the
 // sky above and the warm stone and tiles of the court below. The camera orbits at the pace of
 // the script, so the checks hold from any angle.
-TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
+namespace {
+// A few hundred frames without a display of one's own (the suite runs under a virtual X
+// server) with `options` added: no script error, no warning, and a last frame that is far from
+// uniform, with the sky above and the warm stone and tiles of the court below. The camera orbits
+// at the pace of the script, so the checks hold from any angle.
+void ExpectCleanRunWithSkyAndCourt(const std::string& options) {
     TempDir data;
     ASSERT_TRUE(CopyDemoData(data.path + "/Data"));
-    const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --frames 300 --screenshot");
+    const Outcome run =
+        RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --frames 300 --screenshot" + options);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "") << "the script reported an error";
     std::string screenshot;
@@ -78,4 +84,16 @@ TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
     // the green ground beyond the court is.
     EXPECT_GT(Share(picture, middle, picture.height, [](const std::uint8_t* p) { return p[0] > p[2] + 25 && p[0] >= p[1]; }),
               0.05);
+}
+}
+
+TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) { ExpectCleanRunWithSkyAndCourt(""); }
+
+// Without multisampling and with four samples the demo's passes (sky, lit and bump-mapped
+// objects, the screenshot read-back) give the same kind of frame.
+TEST(DemoScene, ShowsSkyAndCourtWithoutAndWithMultisampling) {
+    for (const char* samples : {"0", "4"}) {
+        SCOPED_TRACE(samples);
+        ExpectCleanRunWithSkyAndCourt(std::string(" --samples ") + samples);
+    }
 }
