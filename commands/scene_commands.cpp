@@ -2,6 +2,7 @@
 
 #include "assets/cube_map.h"
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -18,11 +19,7 @@ bool Flag(float value) { return TruncToInt(value) != 0; }
 void Start(Engine& e, const char*, const float*) { e.running = 1; }
 void Stop(Engine& e, const char*, const float*) { e.running = 0; }
 
-void Draw(Engine& e, const char*, const float* a) {
-    e.drawPrimitive = Flag(a[0]) ? 4 : 1;
-    for (int i = 0; i < e.objects.count; ++i)
-        if (SceneObject* object = e.objects.At(i)) object->primitive = e.drawPrimitive;
-}
+void Draw(Engine& e, const char*, const float* a) { SetDrawPrimitive(e, !Flag(a[0])); }
 
 void FogRange(Engine& e, const char*, const float* a) {
     e.fogStart = a[0];
@@ -132,3 +129,5 @@ int SceneCommand(Engine& engine, const char* name, const float* args, int& resul
     row->run(engine, name, args);
     return 0;
 }
+
+KeywordList SceneKeywords() { return KeywordsOf(kSceneKeywords); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "effects/screen_textures.h"
@@ -51,7 +52,7 @@ const CommandRow<GlowRun> kGlowRows[] = {
 // The script only learns that through "status", so the reason goes to stderr.
 bool BloomSupported(Engine* engine) {
     if (!engine || !engine->HasContext()) return false;
-    MakeContextCurrent(*engine);
+    MakeContextCurrent(engine->window);
     const char* missing = nullptr;
     if (!GlExtensionPresent("GL_ARB_multitexture"))
         missing = "GL_ARB_multitexture";
@@ -101,3 +102,7 @@ void Bloom::Release(Engine& owner) {
 }
 
 bool BloomFullScreen(const Engine& engine) { return engine.bloom && engine.bloom->fullscreen; }
+
+KeywordList BlurKeywords() { return KeywordsOf(kBlurRows); }
+KeywordList GlowKeywords() { return KeywordsOf(kGlowRows); }
+KeywordList BloomKeywords() { return KeywordsOf(kBloomRows); }

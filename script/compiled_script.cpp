@@ -1,6 +1,7 @@
 #include "script/compiled_script.h"
 
 #include <cmath>
+#include <utility>
 
 #include "script/interpreter.h"
 #include "script/script_math.h"
@@ -11,19 +12,93 @@ bool IsPlainVariable(const SyntaxNode* node) {
     return (node->kind == kVarRead || node->kind == kLValue) && !node->symbol->hasStorage;
 }
 
-// Where an operand comes from: another operation, a plain variable, a constant, or the
-// remainder of a plain variable by a constant ("i % 7 == 0" is the common test in loops),
-// worked out in place.
-enum OperandForm { kFromOp = 0, kFromVar = 1, kFromConst = 2, kFromRemainder = 3 };
+// An array element whose index is a constant or a plain variable (or absent: element 0): the
+// index is read in place, on every read and every write.
+bool IsElementInPlace(const SyntaxNode* node) {
+    if ((node->kind != kVarRead && node->kind != kLValue) || !node->symbol->hasStorage) return false;
+    const SyntaxNode* index = node->c1;
+    return !index || index->kind == kNumber || IsPlainVariable(index);
+}
+
+// Where an operand comes from: another operation, a plain variable, a constant, the remainder
+// of a plain variable by a constant ("i % 7 == 0" is the common test in loops) or an array
+// element indexed in place, worked out in place.
+enum OperandForm { kFromOp = 0, kFromVar = 1, kFromConst = 2, kFromRemainder = 3, kFromElement = 4 };
+constexpr int kOperandForms = 5;
+
+// Outside the array reads give 0 and writes are dropped.
+inline float ElementAt(const Op& element, std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(element.elementCount)) return 0.0f;
+    return element.elements[index];
+}
+
+inline void StoreElementAt(const Op& element, std::int32_t index, float value) {
+    if (static_cast<std::uint32_t>(index) >= static_cast<std::uint32_t>(element.elementCount)) return;
+    element.elements[index] = value;
+}
+
+inline float ElementInPlace(const Op& element) { return ElementAt(element, TruncToInt(*element.varA)); }
+inline float RemainderInPlace(const Op& mod) { return mod.remainder.Of(*mod.varA); }
 
 struct OpA { static float Get(const Op& op, Interpreter& in) { return op.a->run(*op.a, in); } };
 struct VarA { static float Get(const Op& op, Interpreter&) { return *op.varA; } };
 struct ConstA { static float Get(const Op& op, Interpreter&) { return op.constA; } };
+struct RemA { static float Get(const Op& op, Interpreter&) { return RemainderInPlace(*op.a); } };
+struct ElemA { static float Get(const Op& op, Interpreter&) { return ElementInPlace(*op.a); } };
 struct OpB { static float Get(const Op& op, Interpreter& in) { return op.b->run(*op.b, in); } };
 struct VarB { static float Get(const Op& op, Interpreter&) { return *op.varB; } };
 struct ConstB { static float Get(const Op& op, Interpreter&) { return op.constB; } };
-struct RemA { static float Get(const Op& op, Interpreter&) { return ScriptRemainderBy(*op.a->varA, op.a->divisor); } };
-struct RemB { static float Get(const Op& op, Interpreter&) { return ScriptRemainderBy(*op.b->varA, op.b->divisor); } };
+struct RemB { static float Get(const Op& op, Interpreter&) { return RemainderInPlace(*op.b); } };
+struct ElemB { static float Get(const Op& op, Interpreter&) { return ElementInPlace(*op.b); } };
+
+template <int Form> struct LeftOperand;
+template <> struct LeftOperand<kFromOp> { using Get = OpA; };
+template <> struct LeftOperand<kFromVar> { using Get = VarA; };
+template <> struct LeftOperand<kFromConst> { using Get = ConstA; };
+template <> struct LeftOperand<kFromRemainder> { using Get = RemA; };
+template <> struct LeftOperand<kFromElement> { using Get = ElemA; };
+template <int Form> struct RightOperand;
+template <> struct RightOperand<kFromOp> { using Get = OpB; };
+template <> struct RightOperand<kFromVar> { using Get = VarB; };
+template <> struct RightOperand<kFromConst> { using Get = ConstB; };
+template <> struct RightOperand<kFromRemainder> { using Get = RemB; };
+template <> struct RightOperand<kFromElement> { using Get = ElemB; };
+
+// The runner of `Maker` for every pair of operand forms (left, right), or every form of one.
+template <class Maker, std::size_t... I>
+const OpFunction* PairTable(std::index_sequence<I...>) {
+    static const OpFunction table[] = {
+        Maker::template Run<typename LeftOperand<static_cast<int>(I) / kOperandForms>::Get,
+                            typename RightOperand<static_cast<int>(I) % kOperandForms>::Get>...};
+    return table;
+}
+
+template <class Maker>
+OpFunction ForPair(int left, int right) {
+    return PairTable<Maker>(std::make_index_sequence<kOperandForms * kOperandForms>())[left * kOperandForms + right];
+}
+
+template <class Maker, std::size_t... I>
+const OpFunction* LeftTable(std::index_sequence<I...>) {
+    static const OpFunction table[] = {Maker::template Run<typename LeftOperand<static_cast<int>(I)>::Get>...};
+    return table;
+}
+
+template <class Maker>
+OpFunction ForLeft(int left) {
+    return LeftTable<Maker>(std::make_index_sequence<kOperandForms>())[left];
+}
+
+template <class Maker, std::size_t... I>
+const OpFunction* RightTable(std::index_sequence<I...>) {
+    static const OpFunction table[] = {Maker::template Run<typename RightOperand<static_cast<int>(I)>::Get>...};
+    return table;
+}
+
+template <class Maker>
+OpFunction ForRight(int right) {
+    return RightTable<Maker>(std::make_index_sequence<kOperandForms>())[right];
+}
 
 struct AddF { static float Apply(float a, float b) { return a + b; } };
 struct SubF { static float Apply(float a, float b) { return a - b; } };
@@ -60,119 +135,121 @@ struct SqrtF { static float Apply(float a) { return static_cast<float>(std::sqrt
 struct TruncTruth { static bool Of(float v) { return ScriptTruth(v); } };
 struct BoolTruth { static bool Of(float v) { return v != 0.0f; } };
 
-template <class L, class R, class T>
+template <class T>
 struct AndLazy {
+    template <class L, class R>
     static float Run(const Op& op, Interpreter& in) {
         if (!T::Of(L::Get(op, in))) return 0.0f;
         return T::Of(R::Get(op, in)) ? 1.0f : 0.0f;
     }
 };
 
-template <class L, class R, class T>
+template <class T>
 struct OrLazy {
+    template <class L, class R>
     static float Run(const Op& op, Interpreter& in) {
         if (T::Of(L::Get(op, in))) return 1.0f;
         return T::Of(R::Get(op, in)) ? 1.0f : 0.0f;
     }
 };
 
-template <template <class, class, class> class G, class T>
-OpFunction LazyFor(int left, int right) {
-    static const OpFunction table[4][4] = {
-        {G<OpA, OpB, T>::Run, G<OpA, VarB, T>::Run, G<OpA, ConstB, T>::Run, G<OpA, RemB, T>::Run},
-        {G<VarA, OpB, T>::Run, G<VarA, VarB, T>::Run, G<VarA, ConstB, T>::Run, G<VarA, RemB, T>::Run},
-        {G<ConstA, OpB, T>::Run, G<ConstA, VarB, T>::Run, G<ConstA, ConstB, T>::Run, G<ConstA, RemB, T>::Run},
-        {G<RemA, OpB, T>::Run, G<RemA, VarB, T>::Run, G<RemA, ConstB, T>::Run, G<RemA, RemB, T>::Run}};
-    return table[left][right];
-}
-
 // Left operand first, then the right one, as the walker does.
-template <class L, class R, class F>
-float Binary(const Op& op, Interpreter& in) {
-    float left = L::Get(op, in);
-    float right = R::Get(op, in);
-    return F::Apply(left, right);
-}
-
-template <class L, class F>
-float Unary(const Op& op, Interpreter& in) {
-    return F::Apply(L::Get(op, in));
-}
+template <class F>
+struct BinaryOp {
+    template <class L, class R>
+    static float Run(const Op& op, Interpreter& in) {
+        float left = L::Get(op, in);
+        float right = R::Get(op, in);
+        return F::Apply(left, right);
+    }
+};
 
 template <class F>
-OpFunction BinaryFor(int left, int right) {
-    static const OpFunction table[4][4] = {
-        {Binary<OpA, OpB, F>, Binary<OpA, VarB, F>, Binary<OpA, ConstB, F>, Binary<OpA, RemB, F>},
-        {Binary<VarA, OpB, F>, Binary<VarA, VarB, F>, Binary<VarA, ConstB, F>, Binary<VarA, RemB, F>},
-        {Binary<ConstA, OpB, F>, Binary<ConstA, VarB, F>, Binary<ConstA, ConstB, F>, Binary<ConstA, RemB, F>},
-        {Binary<RemA, OpB, F>, Binary<RemA, VarB, F>, Binary<RemA, ConstB, F>, Binary<RemA, RemB, F>}};
-    return table[left][right];
-}
+struct UnaryOp {
+    template <class L>
+    static float Run(const Op& op, Interpreter& in) { return F::Apply(L::Get(op, in)); }
+};
 
-template <class F>
-OpFunction UnaryFor(int operand) {
-    static const OpFunction table[4] = {Unary<OpA, F>, Unary<VarA, F>, Unary<ConstA, F>, Unary<RemA, F>};
-    return table[operand];
-}
+// "x % constant": the divisor's multiplier is worked out once, before the script runs.
+struct RemainderByConstantOf {
+    template <class L>
+    static float Run(const Op& op, Interpreter& in) { return op.remainder.Of(L::Get(op, in)); }
+};
 
-// Array elements: the index (none means element 0) is evaluated on every read and every
-// write; outside the array reads give 0 and writes are dropped.
+// Array elements: the index (none means element 0) is evaluated on every read and every write.
 float ReadElement(const Op& element, Interpreter& in) {
-    const Symbol* symbol = element.symbol;
-    std::int32_t index = element.a ? TruncToInt(element.a->run(*element.a, in)) : 0;
-    if (index < 0 || index >= symbol->elementCount) return 0.0f;
-    return symbol->elements[static_cast<std::size_t>(index)];
+    return ElementAt(element, TruncToInt(element.a->run(*element.a, in)));
 }
 
-void WriteElement(const Op& element, float value, Interpreter& in) {
-    Symbol* symbol = element.symbol;
-    std::int32_t index = element.a ? TruncToInt(element.a->run(*element.a, in)) : 0;
-    if (index < 0 || index >= symbol->elementCount) return;
-    symbol->elements[static_cast<std::size_t>(index)] = value;
-}
+float ReadElementInPlace(const Op& element, Interpreter&) { return ElementInPlace(element); }
 
 float ReadVar(const Op& op, Interpreter&) { return *op.varA; }
 float Constant(const Op& op, Interpreter&) { return op.constA; }
 float Nothing(const Op&, Interpreter&) { return 0.0f; }
 float Walk(const Op& op, Interpreter& in) { return in.Evaluate(op.node); }
 
-template <class R>
-float AssignVar(const Op& op, Interpreter& in) {
-    float value = R::Get(op, in);
-    *op.varA = value;
-    return value;
-}
+// What an assignment or an update stores into: a plain variable (varA), an array element with
+// its index worked out by an operation, or one indexed in place (the element operation in a).
+enum TargetForm { kToVar = 0, kToElement = 1, kToElementInPlace = 2 };
 
-template <class R>
-float AssignElement(const Op& op, Interpreter& in) {
-    float value = R::Get(op, in);
-    WriteElement(*op.a, value, in);
-    return value;
-}
+struct VarTarget {
+    static float Read(const Op& op, Interpreter&) { return *op.varA; }
+    static void Write(const Op& op, float value, Interpreter&) { *op.varA = value; }
+};
+
+struct ElementTarget {
+    static float Read(const Op& op, Interpreter& in) { return ReadElement(*op.a, in); }
+    static void Write(const Op& op, float value, Interpreter& in) {
+        const Op& element = *op.a;
+        StoreElementAt(element, TruncToInt(element.a->run(*element.a, in)), value);
+    }
+};
+
+struct InPlaceTarget {
+    static float Read(const Op& op, Interpreter&) { return ElementInPlace(*op.a); }
+    static void Write(const Op& op, float value, Interpreter&) {
+        StoreElementAt(*op.a, TruncToInt(*op.a->varA), value);
+    }
+};
+
+// The value first, then the target (its index included).
+template <class T>
+struct AssignTo {
+    template <class R>
+    static float Run(const Op& op, Interpreter& in) {
+        float value = R::Get(op, in);
+        T::Write(op, value, in);
+        return value;
+    }
+};
 
 // "x op= y" and "++": the target is read before the right side runs.
-template <class R, class F>
-float UpdateVar(const Op& op, Interpreter& in) {
-    float left = *op.varA;
-    float value = F::Apply(left, R::Get(op, in));
-    *op.varA = value;
-    return value;
-}
+template <class T, class F>
+struct UpdateOf {
+    template <class R>
+    static float Run(const Op& op, Interpreter& in) {
+        float left = T::Read(op, in);
+        float value = F::Apply(left, R::Get(op, in));
+        T::Write(op, value, in);
+        return value;
+    }
+};
 
-template <class R, class F>
-float UpdateElement(const Op& op, Interpreter& in) {
-    float left = ReadElement(*op.a, in);
-    float value = F::Apply(left, R::Get(op, in));
-    WriteElement(*op.a, value, in);
-    return value;
+OpFunction AssignFor(int target, int right) {
+    switch (target) {
+    case kToVar: return ForRight<AssignTo<VarTarget>>(right);
+    case kToElement: return ForRight<AssignTo<ElementTarget>>(right);
+    default: return ForRight<AssignTo<InPlaceTarget>>(right);
+    }
 }
 
 template <class F>
-OpFunction UpdateFor(bool element, int right) {
-    static const OpFunction table[2][4] = {
-        {UpdateVar<OpB, F>, UpdateVar<VarB, F>, UpdateVar<ConstB, F>, UpdateVar<RemB, F>},
-        {UpdateElement<OpB, F>, UpdateElement<VarB, F>, UpdateElement<ConstB, F>, UpdateElement<RemB, F>}};
-    return table[element ? 1 : 0][right];
+OpFunction UpdateFor(int target, int right) {
+    switch (target) {
+    case kToVar: return ForRight<UpdateOf<VarTarget, F>>(right);
+    case kToElement: return ForRight<UpdateOf<ElementTarget, F>>(right);
+    default: return ForRight<UpdateOf<InPlaceTarget, F>>(right);
+    }
 }
 
 float RunList(const Op& op, Interpreter& in) {
@@ -330,7 +407,8 @@ struct OpBuilder {
 
     const Op* Child(SyntaxNode* child) { return script.CompileNode(program, child); }
 
-    // Operand `slot` (0: a, 1: b) read in place when it is a constant or a plain variable.
+    // Operand `slot` (0: a, 1: b) read in place when it is a constant, a plain variable, the
+    // remainder of a plain variable by a constant or an array element indexed in place.
     int Operand(int slot, SyntaxNode* child) {
         if (child->kind == kNumber) {
             (slot == 0 ? op.constA : op.constB) = child->value;
@@ -341,31 +419,31 @@ struct OpBuilder {
             return kFromVar;
         }
         (slot == 0 ? op.a : op.b) = Child(child);
-        const bool remainder = child->kind == kMod && IsPlainVariable(child->c1) && child->c2->kind == kNumber;
-        return remainder ? kFromRemainder : kFromOp;
+        if (child->kind == kMod && IsPlainVariable(child->c1) && child->c2->kind == kNumber) return kFromRemainder;
+        return IsElementInPlace(child) ? kFromElement : kFromOp;
     }
     void Binary(OpFunction (*select)(int, int), SyntaxNode* left, SyntaxNode* right) {
         const int leftForm = Operand(0, left);
         const int rightForm = Operand(1, right);
-        op.divisor = TruncToInt(op.constB);
         op.run = select(leftForm, rightForm);
     }
     void Binary(OpFunction (*select)(int, int)) { Binary(select, node->c1, node->c2); }
     void Unary(OpFunction (*select)(int)) { op.run = select(Operand(0, node->c1)); }
-    // Assignments and updates: the target in varA (plain) or a (element); true for an element.
-    bool Target() {
+    // Assignments and updates: the target in varA (plain) or a (element); its TargetForm.
+    int Target() {
         SyntaxNode* lvalue = node->c1;
         if (IsPlainVariable(lvalue)) {
             op.varA = &lvalue->symbol->value;
-            return false;
+            return kToVar;
         }
         op.a = Child(lvalue);
-        return true;
+        return IsElementInPlace(lvalue) ? kToElementInPlace : kToElement;
     }
-    void Update(OpFunction (*select)(bool, int)) {
-        const bool element = Target();
-        op.run = select(element, Operand(1, node->c2));
+    void Update(OpFunction (*select)(int, int), SyntaxNode* right) {
+        const int target = Target();
+        op.run = select(target, Operand(1, right));
     }
+    void Update(OpFunction (*select)(int, int)) { Update(select, node->c2); }
 
     void Sequence() {
         script.lists.emplace_back();
@@ -420,24 +498,44 @@ struct OpBuilder {
             op.run = ReadVar;
             return;
         }
-        op.symbol = node->symbol;
-        if (node->c1) op.a = Child(node->c1);
-        op.run = ReadElement;
+        Symbol* array = node->symbol;
+        op.elements = array->elements.data();
+        op.elementCount = array->elementCount;
+        SyntaxNode* index = node->c1;
+        if (!IsElementInPlace(node)) {
+            op.a = Child(index);
+            op.run = ReadElement;
+            return;
+        }
+        // A constant index (none is element 0) lies in the operation itself.
+        if (index && IsPlainVariable(index)) {
+            op.varA = &index->symbol->value;
+        } else {
+            op.constA = index ? index->value : 0.0f;
+            op.varA = &op.constA;
+        }
+        op.run = ReadElementInPlace;
     }
 
     void Assign() {
-        const bool element = Target();
-        const int right = Operand(1, node->c2);
-        static const OpFunction assign[2][4] = {
-            {AssignVar<OpB>, AssignVar<VarB>, AssignVar<ConstB>, AssignVar<RemB>},
-            {AssignElement<OpB>, AssignElement<VarB>, AssignElement<ConstB>, AssignElement<RemB>}};
-        op.run = assign[element ? 1 : 0][right];
+        // "x = x + y" (or -, *, /) is "x += y": x is read, then y, then x is stored, either way.
+        SyntaxNode* value = node->c2;
+        SyntaxNode* lvalue = node->c1;
+        if (IsPlainVariable(lvalue) && value->kind >= kAdd && value->kind <= kDiv && IsPlainVariable(value->c1) &&
+            value->c1->symbol == lvalue->symbol) {
+            using Select = OpFunction (*)(int, int);
+            static const Select update[] = {UpdateFor<AddF>, UpdateFor<SubF>, UpdateFor<MulF>, UpdateFor<DivF>};
+            Update(update[value->kind - kAdd], value->c2);
+            return;
+        }
+        const int target = Target();
+        op.run = AssignFor(target, Operand(1, value));
     }
 
     void Step() {
-        const bool element = Target();
+        const int target = Target();
         op.constB = 1.0f;
-        op.run = node->kind == kIncrement ? UpdateFor<AddF>(element, kFromConst) : UpdateFor<SubF>(element, kFromConst);
+        op.run = node->kind == kIncrement ? UpdateFor<AddF>(target, kFromConst) : UpdateFor<SubF>(target, kFromConst);
     }
 
     // "&&" and "||" evaluate both sides, except where skipping the right one cannot be seen.
@@ -447,11 +545,11 @@ struct OpBuilder {
         using Select = OpFunction (*)(int, int);
         Select select = nullptr;
         if (node->kind == kAnd) {
-            if (lazy) select = truthValues ? LazyFor<AndLazy, BoolTruth> : LazyFor<AndLazy, TruncTruth>;
-            else select = truthValues ? BinaryFor<AndBoolF> : BinaryFor<AndF>;
+            if (lazy) select = truthValues ? ForPair<AndLazy<BoolTruth>> : ForPair<AndLazy<TruncTruth>>;
+            else select = truthValues ? ForPair<BinaryOp<AndBoolF>> : ForPair<BinaryOp<AndF>>;
         } else {
-            if (lazy) select = truthValues ? LazyFor<OrLazy, BoolTruth> : LazyFor<OrLazy, TruncTruth>;
-            else select = truthValues ? BinaryFor<OrBoolF> : BinaryFor<OrF>;
+            if (lazy) select = truthValues ? ForPair<OrLazy<BoolTruth>> : ForPair<OrLazy<TruncTruth>>;
+            else select = truthValues ? ForPair<BinaryOp<OrBoolF>> : ForPair<BinaryOp<OrF>>;
         }
         Binary(select);
     }
@@ -460,9 +558,9 @@ struct OpBuilder {
     void Not() {
         SyntaxNode* test = node->c1;
         if (test->kind == kEq || test->kind == kNe)
-            Binary(test->kind == kEq ? BinaryFor<NeF> : BinaryFor<EqF>, test->c1, test->c2);
+            Binary(test->kind == kEq ? ForPair<BinaryOp<NeF>> : ForPair<BinaryOp<EqF>>, test->c1, test->c2);
         else
-            Unary(IsTruthValue(test) ? UnaryFor<NotBoolF> : UnaryFor<NotF>);
+            Unary(IsTruthValue(test) ? ForLeft<UnaryOp<NotBoolF>> : ForLeft<UnaryOp<NotF>>);
     }
 
     // Kinds that become one arithmetic, comparison or built-in operation; false for the others.
@@ -473,26 +571,33 @@ struct OpBuilder {
         case kMulBy: Update(UpdateFor<MulF>); return true;
         case kDivBy: Update(UpdateFor<DivF>); return true;
         case kModBy: Update(UpdateFor<ModF>); return true;
-        case kAdd: Binary(BinaryFor<AddF>); return true;
-        case kSub: Binary(BinaryFor<SubF>); return true;
-        case kMul: Binary(BinaryFor<MulF>); return true;
-        case kDiv: Binary(BinaryFor<DivF>); return true;
-        case kMod: Binary(BinaryFor<ModF>); return true;
-        case kEq: Binary(BinaryFor<EqF>); return true;
-        case kNe: Binary(BinaryFor<NeF>); return true;
-        case kGt: Binary(BinaryFor<GtF>); return true;
-        case kLt: Binary(BinaryFor<LtF>); return true;
-        case kGe: Binary(BinaryFor<GeF>); return true;
-        case kLe: Binary(BinaryFor<LeF>); return true;
-        case kNegate: Unary(UnaryFor<NegF>); return true;
-        case kInt: Unary(UnaryFor<IntF>); return true;
-        case kSin: Unary(UnaryFor<SinF>); return true;
-        case kCos: Unary(UnaryFor<CosF>); return true;
-        case kTan: Unary(UnaryFor<TanF>); return true;
-        case kAsin: Unary(UnaryFor<AsinF>); return true;
-        case kAcos: Unary(UnaryFor<AcosF>); return true;
-        case kAtan: Unary(UnaryFor<AtanF>); return true;
-        case kSqrt: Unary(UnaryFor<SqrtF>); return true;
+        case kAdd: Binary(ForPair<BinaryOp<AddF>>); return true;
+        case kSub: Binary(ForPair<BinaryOp<SubF>>); return true;
+        case kMul: Binary(ForPair<BinaryOp<MulF>>); return true;
+        case kDiv: Binary(ForPair<BinaryOp<DivF>>); return true;
+        case kMod:
+            if (node->c2->kind == kNumber) {
+                op.remainder = RemainderByConstant(TruncToInt(node->c2->value));
+                Unary(ForLeft<RemainderByConstantOf>);
+            } else {
+                Binary(ForPair<BinaryOp<ModF>>);
+            }
+            return true;
+        case kEq: Binary(ForPair<BinaryOp<EqF>>); return true;
+        case kNe: Binary(ForPair<BinaryOp<NeF>>); return true;
+        case kGt: Binary(ForPair<BinaryOp<GtF>>); return true;
+        case kLt: Binary(ForPair<BinaryOp<LtF>>); return true;
+        case kGe: Binary(ForPair<BinaryOp<GeF>>); return true;
+        case kLe: Binary(ForPair<BinaryOp<LeF>>); return true;
+        case kNegate: Unary(ForLeft<UnaryOp<NegF>>); return true;
+        case kInt: Unary(ForLeft<UnaryOp<IntF>>); return true;
+        case kSin: Unary(ForLeft<UnaryOp<SinF>>); return true;
+        case kCos: Unary(ForLeft<UnaryOp<CosF>>); return true;
+        case kTan: Unary(ForLeft<UnaryOp<TanF>>); return true;
+        case kAsin: Unary(ForLeft<UnaryOp<AsinF>>); return true;
+        case kAcos: Unary(ForLeft<UnaryOp<AcosF>>); return true;
+        case kAtan: Unary(ForLeft<UnaryOp<AtanF>>); return true;
+        case kSqrt: Unary(ForLeft<UnaryOp<SqrtF>>); return true;
         default: return false;
         }
     }

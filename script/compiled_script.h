@@ -3,6 +3,8 @@
 #include <deque>
 #include <vector>
 
+#include "script/script_math.h"
+
 struct Interpreter;
 struct ScriptProgram;
 struct Symbol;
@@ -22,12 +24,13 @@ struct Op {
     const Op* b = nullptr;
     const Op* c = nullptr;
     const Op* d = nullptr;
-    float* varA = nullptr;           // plain variables read or written in place
-    float* varB = nullptr;
+    float* varA = nullptr;           // plain variables read or written in place; for an array
+    float* varB = nullptr;           // element read in place, where its index lies
     float constA = 0.0f;             // constant operands
     float constB = 0.0f;
-    std::int32_t divisor = 0;        // constB truncated, for remainders by a constant
-    Symbol* symbol = nullptr;        // array element operations
+    RemainderByConstant remainder;   // "% constant"
+    float* elements = nullptr;       // array element operations: the array's storage
+    std::int32_t elementCount = 0;
     SyntaxNode* node = nullptr;      // left to the tree walker
     const Op* const* list = nullptr; // statement lists
     int count = 0;

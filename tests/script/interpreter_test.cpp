@@ -308,6 +308,25 @@ TEST(Interpreter, CompiledRunsAgreeWithTheTreeWalk) {
         "r = random(1, 6) + rnd; s = random(5, 2); object 1 position(r, s, 1); q = new cLight; p = q && r;",
         "function f(a, b) { } x = 0; f(x = 1, x += 2); y = (f(1, 2) || x); z = asin(0.5) + acos(0.5) + atan(1) + tan(0.5) + cos(1);",
         "x = 0; for (i = 0; i < 5; i = i + 2) x = x + i; for (j = 0; j < 3; j++) ; k = 4; for (k = k; k < 2; k++) ;",
+        // Array elements indexed in place: by a constant, a variable or nothing (element 0); fractional,
+        // negative, NaN and too large indexes; an empty array; the value before the index.
+        "array a[4]; a[2] = 5; a = 3; x = a + a[2] + a[3.7]; i = 1.9; a[i] = 7; y = a[i] * 2; i = -1; a[i] = 9; z = a[i];",
+        "array a[4]; i = 4; a[i] = 1; j = sqrt(-1); a[j] = 2; x = a[i] + a[j] + a[1]; i = 0; a[i] = i = 2; y = a[2] + a[0];",
+        "array e[0]; e[0] = 4; x = e + e[0]; i = 0; e[i] = 3; y = e[i]; array b[3]; b[0] = 1; z = b[0] + b[-0.5] + b[2.99];",
+        "array a[6]; for (i = 0; i < 6; i++) a[i] = i * 0.5; s = 0; for (i = -2; i < 8; i++) s = s + a[i]; t = a[5] - a[i];",
+        "array a[6]; for (i = 0; i < 6; i++) { a[i] += i; a[i]++; a[i] *= 3; a[i] -= 0.25; a[i] /= 2; } x = a[5] + a[-1]++;",
+        // "x = x op y" run as an update: y may store into x; division by zero; rounding to 32 bits.
+        "x = 2; x = x + (x = 5); y = 3; y = y - y++; z = 7; z = z / 0; w = -1; w = w / 0; v = 0; v = v / 0; u = 3; u = u * v;",
+        "s = 0; for (i = 0; i < 1000; i++) s = s + 0.1; t = 16777216; t = t + 1; p = 1; for (i = 0; i < 30; i++) p = p * 3.3;",
+        "x = 1; x = 2 - x; y = 5; y = y % 3; z = 10; z = z - 1 - 2; i = 16777215; for (n = 0; n < 3; n++) i++; j = 16777216; j++;",
+        // Remainders by a constant: both signs, fractional and zero divisors, INT32_MIN, NaN and large values.
+        "a = -7; b = a % 3; c = a % -3; d = 7 % -3; e = a % 0.5; f = a % 0; g = -2147483648; h = g % -1; k = g % 7; l = g % 3000000000;",
+        "n = sqrt(-1); a = n % 3; b = 16777217; c = b % 10; d = 123456789 % 1000; e = -123456789; f = e % 1000; g = 5.9; h = g % 2.9;",
+        "c = 0; for (i = -40; i < 40; i++) { if (i % 7 == -3 || i % 4 == 2) c++; if (!(i % 5 == 0) && i % 3 != 1) c += 10; } x = (c % 9) * 2;",
+        "s = 0; for (i = 0; i < 50; i++) { s += (i + 1) % 4; s += i % 6 > 2; s += i % 2.5 <= 0; s += (i % 3 == 1) * 100; } t = i % i;",
+        // No short cuts that could be seen: right sides with effects always run, in conditions too.
+        "array a[5]; i = 0; r = (0 && a[i++]); q = (1 || (x = 4)); if (0 && (y = 3)) z = 1; if (1 || (w = 2)) v = 1; k = 0;",
+        "i = 0; k = 0; while (i < 3 && (k = k + 1)) i++; j = 0; m = 0; while (j < 3 || (m++ && 0)) j++; n = !(m++ == 1) && !(k++ == 2);",
     };
     for (const char* text : scripts) {
         SCOPED_TRACE(text);
@@ -332,7 +351,10 @@ TEST(Interpreter, CompiledRunsAgreeWithTheTreeWalk) {
             const Symbol& a = compiled->symbols[i];
             const Symbol& b = walked->symbols[i];
             EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof a.value), 0) << a.name << " " << a.value << " vs " << b.value;
-            EXPECT_EQ(a.elements, b.elements) << a.name;
+            ASSERT_EQ(a.elements.size(), b.elements.size()) << a.name;
+            EXPECT_TRUE(a.elements.empty() ||
+                        std::memcmp(a.elements.data(), b.elements.data(), a.elements.size() * sizeof(float)) == 0)
+                << a.name;
         }
         ASSERT_EQ(compiledPosts.size(), CaughtPosts().size());
         for (std::size_t i = 0; i < compiledPosts.size(); ++i)
