@@ -34,7 +34,7 @@ TEST(RadiosityExample, GeneratorReproducesTheCommittedAssets) {
 
 // The first run bakes the room's light and saves it; the second run on the same folder finds
 // the caches, bakes nothing and shows the same picture. The camera does not move, so the two
-// last frames can be compared pixel by pixel whatever the frame rate was.
+// last frames can be compared pixel by pixel.
 TEST(RadiosityExample, FirstRunBakesAndTheNextShowsTheSameLightFromTheCaches) {
     ExampleRun first;
     ASSERT_TRUE(first.Run("radiosity", 120)) << first.outcome.out << first.outcome.err;
@@ -57,11 +57,23 @@ TEST(RadiosityExample, FirstRunBakesAndTheNextShowsTheSameLightFromTheCaches) {
     EXPECT_GT(Brightness(picture.At(picture.width / 2, picture.height * 3 / 4)), 120);
     EXPECT_LT(Brightness(picture.At(picture.width / 2, picture.height / 12)), 60);
 
-    const Outcome second = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --frames 60 --screenshot");
+    const Outcome second = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --fixed-step 16 --frames 60 --screenshot");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err.find("radiosity:"), std::string::npos) << "nothing is baked again: " << second.err;
     Picture again;
     ASSERT_TRUE(LoadPicture(SavedScreenshot(second), again)) << second.err;
     EXPECT_LT(MeanDifference(picture, again), 2.0);
+
+    // A half-baked folder (here one lightmap gone, as a bake that could not write it leaves it)
+    // is not taken for a baked one: the next run bakes the room again and writes every file.
+    std::filesystem::remove(folder + "walls_00_lite.png");
+    const Outcome third = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --frames 60 --screenshot");
+    ASSERT_EQ(third.status, 0) << third.err;
+    for (const char* model : {"floor", "walls", "ceiling", "boxes"}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(third.err.find("radiosity: wrote " + folder + model + "_00_lite.png"), std::string::npos)
+            << third.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "walls_00_lite.png"));
 }
