@@ -334,17 +334,32 @@ float RunForCounted(const Op& op, Interpreter& in) {
     return 0.0f;
 }
 
+// The same when the body never stores into the counter: it stays in a register, and memory
+// only receives it for the body to read.
+template <class R, class F>
+float RunForKept(const Op& op, Interpreter& in) {
+    op.a->run(*op.a, in);
+    float counter = *op.varA;
+    while (F::Apply(counter, R::Get(op, in)) != 0.0f) {
+        op.d->run(*op.d, in);
+        counter = counter + 1.0f;
+        *op.varA = counter;
+    }
+    return 0.0f;
+}
+
 struct TestedRunners {
     OpFunction runIf;
     OpFunction runWhile;
     OpFunction runFor;
     OpFunction runCountedFor;
+    OpFunction runKeptFor;
 };
 
 template <class R, class F>
 constexpr TestedRunners RunnersFor() {
     using T = InPlaceTest<R, F>;
-    return {RunIfTested<T>, RunWhileTested<T>, RunForTested<T>, RunForCounted<T>};
+    return {RunIfTested<T>, RunWhileTested<T>, RunForTested<T>, RunForCounted<T>, RunForKept<R, F>};
 }
 
 // Runners per comparison kind (kEq..kLe) and right operand (variable, constant).
@@ -381,6 +396,34 @@ bool IsPure(const SyntaxNode* node) {
     default:
         return false;
     }
+}
+
+// True when nothing under `node` may store into `symbol`'s value: no assignment, update or step
+// names it. Looks at most kStoreSearchBudget nodes (a longer body counts as storing), so nested
+// loops compile in linear time.
+constexpr int kStoreSearchBudget = 4096;
+
+bool NeverStoresInto(const ScriptProgram& program, const SyntaxNode* node, const Symbol* symbol) {
+    std::vector<const SyntaxNode*> pending{node};
+    for (int budget = kStoreSearchBudget; !pending.empty(); --budget) {
+        if (budget == 0) return false;
+        const SyntaxNode* at = pending.back();
+        pending.pop_back();
+        switch (at->kind) {
+        case kAssign: case kIncrement: case kDecrement: case kAddTo: case kSubFrom:
+        case kDivBy: case kMulBy: case kModBy:
+            if (at->c1->symbol == symbol) return false;
+            break;
+        default: break;
+        }
+        if (at->kind == kSequence) {
+            const std::vector<SyntaxNode*>& run = program.runs[static_cast<std::size_t>(at->run)];
+            for (std::int32_t i = 0; i < at->runLength; ++i) pending.push_back(run[static_cast<std::size_t>(i)]);
+        }
+        for (const SyntaxNode* child : {at->c1, at->c2, at->c3, at->c4, at->c5})
+            if (child) pending.push_back(child);
+    }
+    return true;
 }
 
 // Kinds whose value is always exactly 0 or 1.
@@ -489,7 +532,7 @@ struct OpBuilder {
         op.run = tested ? tested->runFor : RunFor;
         const SyntaxNode* step = node->c3;
         if (tested && step->kind == kIncrement && IsPlainVariable(step->c1) && &step->c1->symbol->value == op.varA)
-            op.run = tested->runCountedFor;
+            op.run = NeverStoresInto(program, node->c4, step->c1->symbol) ? tested->runKeptFor : tested->runCountedFor;
     }
 
     void Variable() {

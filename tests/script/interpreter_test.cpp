@@ -327,6 +327,12 @@ TEST(Interpreter, CompiledRunsAgreeWithTheTreeWalk) {
         // No short cuts that could be seen: right sides with effects always run, in conditions too.
         "array a[5]; i = 0; r = (0 && a[i++]); q = (1 || (x = 4)); if (0 && (y = 3)) z = 1; if (1 || (w = 2)) v = 1; k = 0;",
         "i = 0; k = 0; while (i < 3 && (k = k + 1)) i++; j = 0; m = 0; while (j < 3 || (m++ && 0)) j++; n = !(m++ == 1) && !(k++ == 2);",
+        // Counted loops whose body stores into the counter in every way there is, or only reads it.
+        "n = 0; for (i = 0; i < 20; i++) { i += 2; n++; } m = 0; for (j = 0; j < 20; j++) { j = j * 2; m++; } p = i + j;",
+        "array a[30]; n = 0; for (i = 0; i < 20; i++) { a[i] = (i = i + 1); n += i; } for (k = 0; k < 9; k++) k += k % 4; x = k;",
+        "function f(v) { } n = 0; for (i = 0; i < 9; i++) { f(i = i + 2); n++; } for (j = 9; j < 12; j++) { j--; j++; n += j; }",
+        "n = 0; for (i = 0; i < 10; i++) { object 1 step(i = i + 3); n += i; } for (j = 0; j < 5; j++) if (j == 2) j /= 0.5; x = j;",
+        "s = 0; for (i = 0; i < 16777216; i++) { s = s + i; if (i == 4) i = 16777213; } t = 0; for (k = -3; k < 3; k++) t = t * 2 + k;",
     };
     for (const char* text : scripts) {
         SCOPED_TRACE(text);
