@@ -141,6 +141,8 @@ void UpdateFramers(Engine& engine) {
 namespace {
 int Int(const float* args, int index) { return TruncToInt(args[index]); }
 bool Flag(const float* args, int index) { return TruncToInt(args[index]) != 0; }
+// "loop" and "freeangle" test the value itself: 0.5 is on.
+bool NonZero(const float* args, int index) { return args[index] != 0.0f; }
 
 constexpr float kZero[3] = {0, 0, 0};
 
@@ -181,7 +183,7 @@ const CommandRow<FramerRun> kFramerRows[] = {
     {"active", [](Framer& f, const float* a) { f.active = Flag(a, 1); }},
     {"object", [](Framer& f, const float* a) { f.target = Int(a, 1); }},
     {"speed", [](Framer& f, const float* a) { f.interval = Int(a, 1); }},
-    {"loop", [](Framer& f, const float* a) { f.loop = Flag(a, 1); }},
+    {"loop", [](Framer& f, const float* a) { f.loop = NonZero(a, 1); }},
     {"start", [](Framer& f, const float*) { f.Start(); }},
     {"total", [](Framer& f, const float* a) { AppendKeys(f, Int(a, 1), WrapToInt16(Int(a, 2))); }},
     {"addkey", [](Framer& f, const float* a) { AppendKeys(f, 1, Int(a, 1)); }},
@@ -192,7 +194,7 @@ const CommandRow<FramerRun> kFramerRows[] = {
     {"rotation", [](Framer& f, const float* a) { SetKeyVector(f, a, &Keyframe::rotation); }},
     {"trimangle", [](Framer& f, const float* a) { f.rotationTension = a[1]; }},
     {"trimpos", [](Framer& f, const float* a) { f.positionTension = a[1]; }},
-    {"freeangle", [](Framer& f, const float* a) { f.freeAngle = Flag(a, 1); }},
+    {"freeangle", [](Framer& f, const float* a) { f.freeAngle = NonZero(a, 1); }},
 };
 }
 

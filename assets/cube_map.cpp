@@ -53,7 +53,7 @@ void Rearrange(Image& image, Rearrangement rearrangement) {
 
 int LoadCubeMap(Engine& engine, const char* name, bool sceneDefault) {
     if (!name || !engine.HasContext()) return 0;
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
     if (!engine.envMaps || !GlExtensionPresent("GL_ARB_texture_cube_map")) return 0;
     const int index = engine.textures.FreeEntry();
     if (index < 0) return 0;

@@ -89,6 +89,15 @@ bool MatchIgnoringCase(const std::string& directory, const std::string& name, st
 }
 }
 
+void ForgetListing(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    ListingCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (DirectoryListing& listing : cache.listings)
+        if (listing.directory == directory) listing.directory.clear();
+}
+
 bool FindDataFile(const std::string& path, std::string& found) {
     if (IsRegularFile(path)) {
         found = path;

@@ -11,3 +11,7 @@ bool IsRegularFile(const std::string& path);
 // Finds the file `path` names; on success `found` holds the path to open (the directory part as
 // given, the file name as spelled on disk). `found` is left alone when nothing matches.
 bool FindDataFile(const std::string& path, std::string& found);
+// Drops the remembered listing of the directory `path` lies in, so the next lookup there lists
+// it again. Every file the engine writes calls it: a file written by this run (a lightmap, a
+// cache) is found when the same run looks for it, whatever the file system's timestamps say.
+void ForgetListing(const std::string& path);

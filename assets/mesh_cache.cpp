@@ -140,6 +140,9 @@ bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& by
     std::vector<PendingFaceGroup> pending;
     for (std::size_t i = 0; i < groups.size(); ++i)
         if (!ReadMeshGroup(in, withNormals, groups[i], i, pending)) return false;
+    // A cache without a mesh group, or with bytes after its last one, is not a cache this
+    // engine wrote (seven zero bytes read as an empty model): it is left to the other loaders.
+    if (groups.empty() || in.Left() != 0) return false;
     major = majorVersion;
     object.meshGroups = std::move(groups);
     object.meshGroupCount = groupCount;
@@ -152,7 +155,8 @@ bool ReadMeshCache(SceneObject& object, const std::string& path) {
     if (!ReadFileBytes(path, bytes)) return false;
     int major = 0;
     if (!ReadMeshCacheBytes(object, bytes, major)) return false;
-    if (major < kMeshCacheMajor) {
+    // Only a whole version-1 file is brought up to date; nothing else is ever written over.
+    if (major == 1) {
         const std::string warning = "*** warning " + path + " will be updated ***";
         WriteDebugMessage(warning.c_str());
         ComputeNormals(object);
@@ -205,8 +209,8 @@ std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object) {
     return std::move(out.bytes);
 }
 
-bool WriteMeshCache(const SceneObject& object, const std::string& path) {
+bool WriteMeshCache(const SceneObject& object, const std::string& path, std::string* reason) {
     if (path.size() < 3) return false;
     const std::string target = path.substr(0, path.size() - 3) + "gfx";
-    return WriteFileAtomically(target, EncodeMeshCache(object));
+    return WriteFileAtomically(target, EncodeMeshCache(object), reason);
 }

@@ -102,7 +102,7 @@ void Begin2D(TextureEntry& entry, int wrap) {
 // put the texture.
 bool UseContext(Engine& engine) {
     if (!engine.HasContext()) return false;
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
     return true;
 }
 
@@ -118,12 +118,6 @@ void SetPixelScale(float scale) {
     glPixelTransferf(GL_GREEN_SCALE, scale);
     glPixelTransferf(GL_BLUE_SCALE, scale);
 }
-}
-
-int TextureTable::FreeEntry() const {
-    for (int i = 0; i < kTextureSlots; ++i)
-        if (!entries[i].inUse) return i;
-    return -1;
 }
 
 int EdgeWrap(int wrap) { return wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : wrap; }
@@ -289,7 +283,7 @@ void ReleaseTexture(Engine& engine, int index) {
     TextureEntry* entry = engine.textures.At(index);
     if (!entry) return;
     if (entry->glName != 0 && engine.HasContext()) {
-        MakeContextCurrent(engine);
+        MakeContextCurrent(engine.window);
         glDeleteTextures(1, &entry->glName);
     }
     *entry = TextureEntry{};

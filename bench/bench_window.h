@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/gl_startup.h"
 #include "platform/window.h"
 #include "script/script_runner.h"
@@ -42,7 +43,7 @@ inline std::unique_ptr<Engine> StartBenchEngine(benchmark::State& state, bool mu
         return nullptr;
     }
     if (!startScript) ScriptRunner::StartWithoutScript(*engine);
-    SetSwapInterval(*engine, false);
+    SetSwapInterval(engine->window, false);
     return engine;
 }
 

@@ -7,6 +7,7 @@
 
 #include "commands/drain.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "platform/ticks.h"
 #include "script/command_ring.h"
 #include "script/script_runner.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "platform/window.h"
 #include "script/script_runner.h"
@@ -22,7 +23,7 @@ std::unique_ptr<Engine> StartForBenchmark(benchmark::State& state) {
         return nullptr;
     }
     ScriptRunner::StartWithoutScript(*engine);
-    SetSwapInterval(*engine, false);
+    SetSwapInterval(engine->window, false);
     engine->wantFps = 1000;
     return engine;
 }
@@ -33,7 +34,7 @@ void BM_EmptySceneFrame(benchmark::State& state) {
     if (!engine) return;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        PumpEvents(*engine);
+        PumpEvents(engine->window);
         if (BeginFrame(*engine)) {
             DrawScene(*engine);
             EndFrame(*engine);

@@ -23,6 +23,7 @@
 #include "bench/bench_window.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
 #include "effects/lens_flares.h"
@@ -96,7 +97,7 @@ std::unique_ptr<Engine> StartKorvane(benchmark::State& state, bool multisample) 
 // Frames per second over the timed loop, with the triangles of the last frame.
 void RunKorvane(benchmark::State& state, Engine& engine) {
     auto frame = [&] {
-        PumpEvents(engine);
+        PumpEvents(engine.window);
         if (!BeginFrame(engine)) return false;
         DrawScene(engine);
         const int triangles = engine.triangleCount;

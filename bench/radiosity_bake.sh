@@ -11,9 +11,9 @@ for ((i = 1; i <= runs; ++i)); do
   cp -r "$source/." "$data/"
   run=("$build/korvane" --data "$data" --frames 120)
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1600x1200x24" "${run[@]}" 2>&1 | grep -E '^radiosity: [0-9]+ samples in' || true
+    xvfb-run -a -s "-screen 0 1600x1200x24" "${run[@]}" 2>&1 | grep -E 'radiosity: [0-9]+ samples in' || true
   else
-    "${run[@]}" 2>&1 | grep -E '^radiosity: [0-9]+ samples in' || true
+    "${run[@]}" 2>&1 | grep -E 'radiosity: [0-9]+ samples in' || true
   fi
   rm -rf "$data"
 done

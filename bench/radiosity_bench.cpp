@@ -11,6 +11,7 @@
 
 #include "bench/bench_window.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/gl_startup.h"
 #include "lighting/radiosity.h"
 #include "lighting/radiosity_layout.h"

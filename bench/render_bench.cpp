@@ -19,6 +19,7 @@
 #include "bench/process_usage.h"
 #include "bench/render_scenes.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 
 namespace {
@@ -37,7 +38,7 @@ void ReportFrames(benchmark::State& state, std::int64_t frames, const ProcessUsa
 
 void RunKorvane(benchmark::State& state, Engine& engine) {
     for (int warm = 0; warm < 5; ++warm) {
-        PumpEvents(engine);
+        PumpEvents(engine.window);
         if (BeginFrame(engine)) {
             DrawScene(engine);
             EndFrame(engine);
@@ -46,7 +47,7 @@ void RunKorvane(benchmark::State& state, Engine& engine) {
     std::int64_t frames = 0, triangles = 0;
     const ProcessUsage before = ProcessUsage::Now();
     for (auto _ : state) {
-        PumpEvents(engine);
+        PumpEvents(engine.window);
         if (BeginFrame(engine)) {
             DrawScene(engine);
             triangles = engine.triangleCount;

@@ -25,6 +25,7 @@
 #include "commands/dispatch.h"
 #include "core/camera.h"
 #include "core/frame.h"
+#include "core/startup.h"
 #include "effects/screen_effects.h"
 #include "platform/gl_extensions.h"
 #include "platform/offscreen_buffers.h"
@@ -302,7 +303,7 @@ void RawFrame(Engine& engine, Variant variant, const RawTextures& raw) {
     const bool multisample = engine.multisample != 0;
     auto off = [&] { if (multisample) glDisable(GL_MULTISAMPLE_ARB); };
     auto on = [&] { if (multisample) glEnable(GL_MULTISAMPLE_ARB); };
-    PumpEvents(engine);
+    PumpEvents(engine.window);
     glViewport(0, 0, engine.width, engine.height);
     if (variant == kRawGlow || variant == kRawBloom) {
         off();
@@ -343,7 +344,7 @@ void RawFrame(Engine& engine, Variant variant, const RawTextures& raw) {
 }
 
 void EngineFrame(Engine& engine) {
-    PumpEvents(engine);
+    PumpEvents(engine.window);
     if (!engine.stereo) glViewport(0, 0, engine.width, engine.height);
     if (!BeginFrame(engine)) return;
     DrawScene(engine);

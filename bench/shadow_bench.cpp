@@ -22,6 +22,7 @@
 
 #include "bench/bench_window.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
 #include "lighting/csg.h"
@@ -151,7 +152,7 @@ Light& AddKorvaneLight(Engine& engine) {
 }
 
 void KorvaneFrame(Engine& engine) {
-    PumpEvents(engine);
+    PumpEvents(engine.window);
     if (BeginFrame(engine)) {
         DrawScene(engine);
         EndFrame(engine);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "platform/window.h"
 
@@ -34,7 +35,7 @@ void BM_DemoStereoAgainstMono(benchmark::State& state) {
         state.SkipWithError("no window and GL context (run under xvfb-run)");
         return;
     }
-    SetSwapInterval(*engine, false);
+    SetSwapInterval(engine->window, false);
     // The script loads its models and sets itself up in the first frames; it asks for 60
     // frames a second, which the comparison lifts.
     RunMainLoop(*engine, 60);

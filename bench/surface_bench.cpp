@@ -12,6 +12,7 @@
 #include <new>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "effects/fluid.h"
 #include "effects/texture_effects.h"
 #include "effects/water.h"

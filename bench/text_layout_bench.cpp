@@ -19,6 +19,7 @@
 #include "assets/image_reader.h"
 #include "core/camera.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/gl_startup.h"
 #include "hud/font_descriptor.h"
 #include "hud/overlays.h"

@@ -19,6 +19,7 @@
 #include "bench/bench_window.h"
 #include "commands/dispatch.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
 #include "effects/texture_effects.h"
@@ -112,7 +113,7 @@ void BM_KorvaneEnvironmentView(benchmark::State& state) {
     Run(*engine, kClassTexgfx, "active", {float(effect), 1});
     // Frames first: the views need the reflector seen once, and warm caches.
     for (int frame = 0; frame < 5; ++frame) {
-        PumpEvents(*engine);
+        PumpEvents(engine->window);
         if (BeginFrame(*engine)) {
             DrawScene(*engine);
             EndFrame(*engine);

@@ -18,11 +18,7 @@ bool Flag(float value) { return TruncToInt(value) != 0; }
 void Start(Engine& e, const char*, const float*) { e.running = 1; }
 void Stop(Engine& e, const char*, const float*) { e.running = 0; }
 
-void Draw(Engine& e, const char*, const float* a) {
-    e.drawPrimitive = Flag(a[0]) ? 4 : 1;
-    for (int i = 0; i < e.objects.count; ++i)
-        if (SceneObject* object = e.objects.At(i)) object->primitive = e.drawPrimitive;
-}
+void Draw(Engine& e, const char*, const float* a) { SetDrawPrimitive(e, !Flag(a[0])); }
 
 void FogRange(Engine& e, const char*, const float* a) {
     e.fogStart = a[0];

@@ -7,10 +7,17 @@
 
 #include "core/engine.h"
 #include "platform/window.h"
+#include "scene/scene_object.h"
 
 namespace {
 // Sizes are 16-bit fields; anything larger is cut to the largest they hold.
 std::int16_t ClampToField(int size) { return static_cast<std::int16_t>(size > 32767 ? 32767 : size); }
+}
+
+void Engine::InvalidateView() {
+    matricesDirty = 1;
+    for (int i = 0; i < objects.count; ++i)
+        if (SceneObject* object = objects.At(i)) object->changed = true;
 }
 
 float AspectRatio(int width, int height) {
@@ -33,9 +40,9 @@ void SetProjection(Engine& engine, float nearClip, float farClip, float fov) {
 
 void SetViewportSize(Engine& engine, float aspect, int width, int height) {
     if (!engine.HasContext()) return;
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
     int w = width, h = height;
-    if (w < 0 || h < 0) FramebufferSize(engine, w, h);
+    if (w < 0 || h < 0) FramebufferSize(engine.window, w, h);
     // A minimised window reports 0 x 0, and a zero size has no aspect ratio: keep the last size,
     // viewport and projection.
     if (w <= 0 || h <= 0) return;

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/texture_table.h"
+#include "assets/texture_entries.h"
 #include "core/entity_table.h"
 #include "hud/text_layout.h"
+#include "platform/window.h"
 #include "script/entity_class.h"
 
 struct GLFWwindow;
@@ -32,16 +33,23 @@ constexpr int kEntitySlots = 999;
 
 // The one record that owns the running scene: settings, camera, timing, paths, window
 // handles, the texture table and every entity. Only the main thread touches it; the script
-// thread reaches it through the command ring alone.
+// thread reaches it through the command ring alone. Each group of fields names who writes it;
+// everyone else only reads it. The constructor, the destructor and Cleanup live in
+// core/startup.cpp, the one file that needs every entity's full type.
 struct Engine {
-    // Input state, written by the input handler.
+    // Input state. Written by core/input (window events).
     std::int32_t inputState = 0;
     std::int32_t pressPosition = 0;
     std::int16_t mouseY = 0, mouseX = 0;
-    // Client size used for viewport and aspect ratio; window placement.
+    // Client size used for viewport and aspect ratio; window placement. Written by the window's
+    // start-up (core/gl_startup) and core/camera (SetViewportSize).
     std::int16_t height = 800, width = 1200;
     std::int16_t windowY = 140, windowX = 360;
-    // Pacing.
+    // Pacing and settings. wantFps and the settings: the scene commands; fps, frameCount and
+    // extraDelay: core/frame; the capability switches (gpuPrograms, multisample, anisotropic,
+    // dot3Bump, textureSizeLimit): the GL start-up's probe; offscreenPass, and the switches an
+    // off-screen view turns off while it draws: that view; stereo, geometry, showInfo, focus and
+    // the eye settings also core/input (keys).
     std::int32_t wantFps = 1000;
     std::int32_t extraDelay = 0;
     std::int32_t fps = 0;
@@ -64,6 +72,10 @@ struct Engine {
     std::uint8_t offsetBump = 1;
     std::uint8_t dot3Bump = 1;
     std::uint8_t offscreenPass = 0;
+    // Set while a pass other than the frame's own draws the scene (the bloom pre-pass, the right
+    // eye); like `offscreenPass` it makes particle systems draw as they stand, so they are
+    // admitted, born and stepped once a frame.
+    bool particlesHeld = false;
     float transp = 0.0f;
     std::uint8_t showInfo = 0;
     std::int32_t geometry = 0;
@@ -71,12 +83,14 @@ struct Engine {
     std::int32_t collide = 0;
     std::int32_t keybd = 1;
     std::int32_t focus = -1;
-    // Key bindings as virtual-key codes.
+    // Key bindings as virtual-key codes. Fixed at start-up.
     std::int32_t keyDown = 40, keyUp = 38, keyLeft = 37, keyRight = 39, keyG = 71, keyEscape = 27,
                  keyS = 83, key1 = 49, key2 = 50, key3 = 51, key4 = 52, keyC = 67, keyD = 68,
                  keyI = 73, keyF = 70;
 
-    // Entity tables, in the order cleanup walks them.
+    // Entity tables, in the order cleanup walks them. Filled and emptied by the lifecycle
+    // commands (commands/lifecycle_commands) and Cleanup; entries are changed by their class's
+    // commands and per-frame updates.
     EntityTable<SceneObject, kEntitySlots> objects;
     EntityTable<Shadow, kEntitySlots> shadows;
     EntityTable<LensFlare, kEntitySlots> flares;
@@ -95,21 +109,25 @@ struct Engine {
     EntityTable<Deformer, kEntitySlots> deforms;
     EntityTable<Framer, kEntitySlots> framers;
 
-    // Camera (position stored negated in x and y).
+    // Camera (position stored negated in x and y). Written by core/camera and core/input;
+    // keyframe tracks bound to the camera, and off-screen views, which restore it.
     float fov = 60.0f;
     float cameraPosition[3] = {0, 0, 0};
     float cameraRotation[3] = {0, 0, 0};
     float spinElevation = 0.0f, spinAzimuth = 90.0f, spinDistance = 0.0f;
-    // Paths: every file the script names is looked up under dataPath.
+    // Paths: every file the script names is looked up under dataPath. Written by start-up.
     std::string dataPath = "/";
     std::string exePath = "/";
     std::int32_t builtinPrograms[3] = {-1, -1, -1};
-    // Timing.
+    // Built-in vertex programs: lighting/gpu_programs. Timing: core/frame.
     std::uint32_t frameTick = 0;
     std::uint32_t lastFpsTick = 0;
     std::uint32_t lastFrameTick = 0;
     std::int32_t drawPrimitive = 4;
-    // Fog and projection.
+    // Fog, projection, viewport and the view matrices: core/camera (and the scene commands
+    // that call it); drawPrimitive, fog range: the scene commands; running: start-up, the
+    // "stop" command and core/input (close); textures: assets/texture_table; triangleCount:
+    // reset by core/frame, counted up by every pass that draws.
     float fogStart = 1.0f, fogEnd = 1.0f;
     float clearColor[4] = {0, 0, 0, 1};
     float farClip = 80000.0f, nearClip = 1.0f;
@@ -120,27 +138,31 @@ struct Engine {
     float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float frustum[24] = {};
     std::int32_t triangleCount = 0;
-    // Platform handles, owned by the engine.
+    // Platform handles, owned by the engine. Written by the window's start-up and shutdown.
     GLFWwindow* window = nullptr;
+    WindowHandlers windowHandlers;   // what the window's events call; the window keeps its address
     // Font: the texture index of its image (the font itself normally takes entry 0, so whether
     // the image loaded is a flag of its own), the glyph and kerning tables of its descriptor
-    // (no glyphs: no text) and the lookups text drawing uses, built from them at load.
+    // (no glyphs: no text) and the lookups text drawing uses, built from them at load. Written
+    // by hud/font.
     std::int32_t fontTexture = 0;
     bool fontImageLoaded = false;
     std::vector<Glyph> fontGlyphs;
     std::vector<KerningPair> fontKerning;
     FontLayout fontLayout;
-    // Scene cube map (texture index, 0 none).
+    // Scene cube map (texture index, 0 none). Written by assets/cube_map.
     std::int32_t sceneCubeMap = 0;
-    // Fade.
+    // Fade. Written by the "fade" command and effects/fade.
     float fadeColor[4] = {1, 1, 1, 1};
     std::uint32_t fadeNextTick = 0;
     float fadeStep = 0.0f;
     std::uint8_t fadeActive = 0;
-    // A screenshot was asked for; taken from the back buffer just before the next swap.
+    // A screenshot was asked for; taken from the back buffer just before the next swap. Set by
+    // "save" and the screenshot key, cleared by core/frame.
     bool screenshotPending = false;
     // The command just run ends this frame's drain ("save"): the commands after it wait for the
-    // next drain, so the frame shows the scene exactly as it was at that command.
+    // next drain, so the frame shows the scene exactly as it was at that command. Set by the
+    // scene commands, cleared by commands/drain.
     bool endDrain = false;
 
     Engine();
@@ -148,9 +170,11 @@ struct Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Releases every entity, the script runner, the font and the scene cube map.
+    // Releases every entity, the script runner, the font and the scene cube map
+    // (core/startup.cpp).
     void Cleanup();
-    // The view changed: matrices must be re-read and every object's transform is stale.
+    // The view changed: matrices must be re-read and every object's transform is stale
+    // (core/camera.cpp).
     void InvalidateView();
     // True while a GL context is current for this engine: no GL call runs without it.
     bool HasContext() const { return window != nullptr; }
@@ -160,22 +184,6 @@ struct Engine {
     // Number of engines alive: start-up refuses a second one.
     static int liveCount;
 
-    // Window, frame loop and input: where the last screenshot went (empty before the first).
+    // Where the last screenshot went (empty before the first). Written by core/screenshot.
     std::string lastScreenshotPath;
 };
-
-// Settings of one run of the program that the command line or the test harness may change.
-struct StartOptions {
-    std::string dataPath;   // empty: "Data/" next to the executable
-    bool openWindow = true; // false: no window, no GL (unit tests of the record and commands)
-    bool startScript = true;
-};
-
-// Start-up in the fixed order: record and defaults, paths, window and GL, script runner,
-// then `running`. Returns null when an engine already exists or the window cannot be made.
-std::unique_ptr<Engine> StartEngine(const StartOptions& options);
-// Shutdown in the fixed order; each handle is released exactly once.
-void ShutdownEngine(std::unique_ptr<Engine> engine);
-
-// Directory of the running executable, with a trailing '/'.
-std::string ExecutableDirectory();

@@ -7,27 +7,19 @@
 #include "commands/drain.h"
 #include "animation/deformers.h"
 #include "animation/keyframes.h"
-#include "assets/skybox.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
 #include "core/screenshot.h"
 #include "effects/fluid.h"
-#include "effects/lens_flares.h"
-#include "effects/particles.h"
 #include "effects/screen_effects.h"
 #include "effects/stereo.h"
 #include "effects/texture_effects.h"
 #include "effects/water.h"
 #include "hud/overlays.h"
-#include "lighting/csg.h"
-#include "lighting/lights.h"
-#include "lighting/stencil_shadow.h"
 #include "platform/ticks.h"
 #include "platform/window.h"
-#include "scene/object_render.h"
 #include "scene/scene_object.h"
-#include "script/script_runner.h"
 
 bool FrameDue(const Engine& engine) {
     // Unsigned like the tick counter itself.
@@ -64,7 +56,7 @@ bool BeginFrame(Engine& engine) {
     // Every script command takes effect here, before any update or drawing.
     DrainCommands(engine);
     if (!engine.running || !engine.HasContext()) return false;
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
 
     UpdateFramers(engine);
     UpdateWaters(engine);
@@ -90,93 +82,6 @@ void PrepareFrame(Engine& engine) {
     if (engine.blur) BlurPrePass(engine);
 }
 
-namespace {
-// First draw of every object that is not a CSG operand (the CSG pass draws those).
-void DrawObjectsFirstPass(Engine& engine) {
-    for (int slot = 0; slot < engine.objects.count; ++slot) {
-        SceneObject* object = engine.objects.At(slot);
-        if (object && !object->csgOwned) Draw(engine, *object, 0);
-    }
-}
-
-// Second, blended draw of the objects marked transparent; CSG operands are drawn by their pair.
-void DrawObjectsSecondPass(Engine& engine) {
-    for (int slot = 0; slot < engine.objects.count; ++slot) {
-        SceneObject* object = engine.objects.At(slot);
-        if (object && object->hasTransparency && !object->csgOwned) Draw(engine, *object, 1);
-    }
-}
-
-// Shadow volumes go into the stencil only: depth writes, lighting and texturing off, flat
-// shading. Leaves smooth shading on for the CSG and blended passes that follow.
-void ShadowPass(Engine& engine) {
-    if (engine.shadows.count <= 0) return;
-    glDepthMask(GL_FALSE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glShadeModel(GL_FLAT);
-    DrawShadowVolumes(engine);
-    DarkenShadowedArea(engine);
-    glShadeModel(GL_SMOOTH);   // left smooth for the CSG and blended passes
-    glDepthMask(GL_TRUE);
-    glEnable(GL_TEXTURE_2D);
-}
-
-// Lights, skybox, then the objects with their shadows and CSG pairs. The object passes expect
-// vertex, texture-coordinate and normal arrays on, 2D texturing on and blending off, and leave
-// the arrays on.
-void OpaquePass(Engine& engine) {
-    PlaceLights(engine);
-    if (engine.skybox) DrawSkybox(engine);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    if (engine.objects.count == 0) return;   // shadows and CSG need objects to act on
-    DrawObjectsFirstPass(engine);
-    if (engine.shadowsEnabled) {
-        ShadowPass(engine);
-        DrawCsgPairs(engine);
-    }
-    DrawObjectsSecondPass(engine);
-}
-
-// Flares and particles: additive blending without depth writes, lighting or fog, clockwise
-// front faces culled, alpha test from `transp`. Leaves counter-clockwise front faces and
-// source-alpha blending on, as the following frame's first passes expect.
-void AdditivePass(Engine& engine) {
-    glDisable(GL_LIGHTING);
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_FOG);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    if (engine.transp != 0.0f) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GEQUAL, engine.transp);
-    }
-    DrawFlares(engine);
-    DrawParticleSystems(engine);
-    glDisable(GL_ALPHA_TEST);
-    glFrontFace(GL_CCW);                                 // left for the next frame's object passes
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_BLEND);                                  // left on: the passes after it blend
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);   // with source alpha over the frame
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    // Lighting and fog stay off: each object switches them on for itself.
-}
-}
-
-void DrawScenePasses(Engine& engine) {
-    if (!engine.HasContext()) return;
-    OpaquePass(engine);
-    AdditivePass(engine);
-}
-
 void DrawScene(Engine& engine) {
     if (!engine.HasContext()) return;
     if (!engine.stereo) ApplyView(engine);   // the eye views were applied by the loop
@@ -200,7 +105,7 @@ void EndFrame(Engine& engine) {
         engine.screenshotPending = false;
         SaveScreenshot(engine);
     }
-    SwapBuffers(engine);
+    SwapBuffers(engine.window);
     if (bloomFullScreen) BloomAfterSwap(engine);
     for (int i = 0; i < engine.objects.count; ++i)
         if (SceneObject* object = engine.objects.At(i)) object->changed = false;
@@ -208,23 +113,23 @@ void EndFrame(Engine& engine) {
     AdjustFrameLimiter(engine);
 }
 
-namespace {
 // The scene once, or once per eye in stereo: the right half first, then the left.
 void DrawSceneOrEyes(Engine& engine) {
     if (engine.stereo) {
         ApplyEyeView(engine, true);
+        engine.particlesHeld = true;   // the left eye's pass moves them
         DrawScene(engine);
+        engine.particlesHeld = false;
         ApplyEyeView(engine, false);
         DrawScene(engine);
     } else {
         DrawScene(engine);
     }
 }
-}
 
 void CaptureLastFrame(Engine& engine) {
     if (!engine.screenshotPending || !engine.HasContext()) return;
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
     if (!engine.stereo) glViewport(0, 0, engine.width, engine.height);
     PrepareFrame(engine);
     DrawSceneOrEyes(engine);
@@ -235,7 +140,7 @@ int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {
     int frames = 0;
     while (engine.running) {
         // Every waiting window event is handled before the next frame.
-        PumpEvents(engine);
+        PumpEvents(engine.window);
         if (!engine.running) break;
         if (!engine.stereo && engine.HasContext()) glViewport(0, 0, engine.width, engine.height);
         if (!BeginFrame(engine)) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/scene_passes.h"
+
 struct Engine;
 
 // One frame is begin, the scene once (or once per eye in stereo) and end.
@@ -11,14 +13,11 @@ bool BeginFrame(Engine& engine);
 // the part of BeginFrame that draws.
 void PrepareFrame(Engine& engine);
 // The scene step: the camera's view (mono only; stereo eye views are set by the loop), the
-// frustum when the view changed, then DrawScenePasses.
+// frustum when the view changed, then DrawScenePasses (core/scene_passes.h).
 void DrawScene(Engine& engine);
-// The scene passes under the current modelview, projection and viewport: the opaque pass
-// (lights, skybox, objects, shadows, CSG, the blended object draw), then the additive pass
-// (flares, particles). Applies no camera view and runs no pre- or post-pass, so views of their
-// own (bloom, render-to-texture, radiosity samples) set up modelview, viewport and frustum
-// first and then call this. Leaves the state the additive pass leaves.
-void DrawScenePasses(Engine& engine);
+// The scene step as the loop runs it: DrawScene once, or in stereo once per eye (the right eye
+// first; only the left eye's pass moves the particles).
+void DrawSceneOrEyes(Engine& engine);
 // Post passes, overlays, fade, HUD, screenshot, swap, dirty marks, statistics, limiter.
 void EndFrame(Engine& engine);
 

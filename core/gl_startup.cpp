@@ -2,9 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+
 #include "assets/texture_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
+#include "core/input.h"
 #include "hud/font.h"
 #include "lighting/gpu_programs.h"
 #include "platform/gl_extensions.h"
@@ -37,10 +40,37 @@ void ApplyFixedGlState() {
     glLineWidth(1.0f);
 }
 
+void DecideCapabilities(Engine& engine, const GlProbe& probe) {
+    const char* ext = probe.extensions;
+    if (engine.gpuPrograms)
+        engine.gpuPrograms =
+            HasExtension(ext, "GL_ARB_fragment_program") && HasExtension(ext, "GL_ARB_vertex_program");
+    // A format without sample buffers cannot multisample whatever the string says.
+    if (!(engine.multisample && HasExtension(ext, "GL_ARB_multisample") && probe.sampleBuffers))
+        engine.multisample = 0;
+    if (engine.anisotropic && !HasExtension(ext, "GL_EXT_texture_filter_anisotropic")) {
+        engine.anisotropic = 0;
+        engine.anisotropyLevel = 0;
+    }
+    if (engine.dot3Bump)
+        engine.dot3Bump = engine.gpuPrograms && HasExtension(ext, "GL_ARB_texture_env_combine") &&
+                          HasExtension(ext, "GL_ARB_texture_env_dot3") &&
+                          HasExtension(ext, "GL_EXT_secondary_color");
+    if (probe.maxTextureSize > 0 && engine.textureSizeLimit > probe.maxTextureSize)
+        engine.textureSizeLimit = static_cast<std::int16_t>(probe.maxTextureSize);
+}
+
+void ProbeExtensions(Engine& engine) {
+    const GlProbe probe = ReadGlProbe();
+    DecideCapabilities(engine, probe);
+    FetchExtensions(probe, engine.gpuPrograms != 0, engine.dot3Bump != 0);
+    EnableMultisampling(probe, engine.multisample != 0);
+}
+
 void StartGl(Engine& engine) {
     ApplyFixedGlState();
     ProbeExtensions(engine);
-    SetSwapInterval(engine, engine.vsync != 0);
+    SetSwapInterval(engine.window, engine.vsync != 0);
     ApplyFog(engine);
     SetViewportSize(engine, 0.0f, -1, -1);
     ReleaseAllTextures(engine);
@@ -49,10 +79,35 @@ void StartGl(Engine& engine) {
     engine.extraDelay = engine.frameCount = engine.fps = 0;
 }
 
+bool CreateWindowAndContext(Engine& engine, int x, int y, int width, int height) {
+    WindowRequest request;
+    request.x = x;
+    request.y = y;
+    request.width = width;
+    request.height = height;
+    request.multisample = engine.multisample != 0;
+    request.samples = engine.samples;
+    engine.windowHandlers = InputHandlers(engine);
+    engine.window = OpenWindowAndContext(request, &engine.windowHandlers);
+    if (!request.multisample) engine.multisample = 0;
+    if (!engine.window) return false;
+    engine.windowX = static_cast<std::int16_t>(x);
+    engine.windowY = static_cast<std::int16_t>(y);
+    engine.width = static_cast<std::int16_t>(width);
+    engine.height = static_cast<std::int16_t>(height);
+    return true;
+}
+
+void DestroyMainWindow(Engine& engine) {
+    if (!engine.window) return;
+    CloseWindowAndContext(engine.window);
+    engine.window = nullptr;
+}
+
 bool OpenEngineWindow(Engine& engine, int x, int y, int width, int height) {
     if (!CreateWindowAndContext(engine, x, y, width, height)) return false;
     StartGl(engine);
-    ShowMainWindow(engine);
+    ShowWindow(engine.window);
     return true;
 }
 

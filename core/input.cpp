@@ -4,11 +4,12 @@
 
 #include <cmath>
 
-#include "commands/scene_commands.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/picking.h"
 #include "platform/numeric.h"
+#include "platform/window.h"
+#include "scene/scene_object.h"
 
 std::int32_t PackPosition(int x, int y) {
     const std::uint32_t low = static_cast<std::uint16_t>(x);
@@ -60,11 +61,7 @@ void CycleFocus(Engine& engine) {
     }
 }
 
-void ToggleWireframe(Engine& engine) {
-    float args[5] = {engine.drawPrimitive == 1 ? 1.0f : 0.0f, 0, 0, 0, 0};
-    int result = 0;
-    SceneCommand(engine, "draw", args, result);
-}
+void ToggleWireframe(Engine& engine) { SetDrawPrimitive(engine, engine.drawPrimitive != 1); }
 }
 
 void HandleKey(Engine& engine, int k) {
@@ -177,3 +174,21 @@ void OnResize(Engine& engine, int width, int height) {
 void OnClose(Engine& engine) { engine.running = 0; }
 
 int KeyState(const Engine& engine, float key) { return engine.inputState == TruncToInt(key) ? 1 : 0; }
+
+namespace {
+Engine& EngineOf(void* target) { return *static_cast<Engine*>(target); }
+}
+
+WindowHandlers InputHandlers(Engine& engine) {
+    WindowHandlers handlers;
+    handlers.target = &engine;
+    handlers.resize = [](void* target, int width, int height) { OnResize(EngineOf(target), width, height); };
+    handlers.close = [](void* target) { OnClose(EngineOf(target)); };
+    handlers.key = [](void* target, int virtualKey, bool down) { OnKey(EngineOf(target), virtualKey, down); };
+    handlers.mouseButton = [](void* target, bool right, bool down, int x, int y) {
+        OnMouseButton(EngineOf(target), right ? kRightButton : kLeftButton, down, x, y);
+    };
+    handlers.cursor = [](void* target, int x, int y) { OnCursor(EngineOf(target), x, y); };
+    handlers.wheel = [](void* target, double notches) { OnWheel(EngineOf(target), notches); };
+    return handlers;
+}

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 struct Engine;
+struct WindowHandlers;
 
 // Keyboard and mouse, as the window layer delivers them. Keys arrive as Windows virtual-key
 // codes (scripts compare them through "keystate"). Every handler does nothing unless the engine
@@ -20,6 +21,10 @@ void OnWheel(Engine& engine, double notches);
 void OnResize(Engine& engine, int width, int height);
 // The window's close box, or the quit key.
 void OnClose(Engine& engine);
+
+// The handler table the window layer calls for `engine`'s window: every event goes to the
+// matching On... function above.
+WindowHandlers InputHandlers(Engine& engine);
 
 // The key handler: camera steps and turns, quit, screenshot, focus cycle, debug and stereo
 // keys. Also run by the wheel, which leaves `inputState` alone.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "platform/window.h"
 #include "script/script_runner.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/png_file.h"
 #include "core/engine.h"
 
 // The pixels are read as blue-green-red bytes and handed over unchanged.
@@ -36,18 +37,15 @@ std::string SaveScreenshot(Engine& engine) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
 
-    // GL rows run bottom to top, which is the image library's own order.
-    FIBITMAP* image = FreeImage_ConvertFromRawBits(pixels.data(), width, height, pitch, 24, FI_RGBA_RED_MASK,
-                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
-    if (!image) return {};
-    // Written beside the target and renamed, so an interrupted save never leaves half a file.
-    const std::string temporary = path + ".tmp";
-    bool saved = FreeImage_Save(FIF_PNG, image, temporary.c_str(), PNG_Z_BEST_COMPRESSION) != FALSE;
-    FreeImage_Unload(image);
-    if (saved && std::rename(temporary.c_str(), path.c_str()) == 0) {
+    // GL rows run bottom to top, which is the image library's own order. The file is written
+    // beside the target, checked and renamed, so a full disk never leaves half a file.
+    std::string reason;
+    if (WritePng24(path, pixels.data(), width, height, pitch, reason)) {
         engine.lastScreenshotPath = path;
         return path;
     }
-    std::remove(temporary.c_str());
+    engine.lastScreenshotPath.clear();
+    std::fprintf(stderr, "korvane: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    std::fflush(stderr);
     return {};
 }

@@ -4,7 +4,7 @@
 
 #include "assets/texture_table.h"
 #include "core/engine.h"
-#include "core/frame.h"
+#include "core/scene_passes.h"
 #include "effects/screen_passes.h"
 #include "effects/screen_textures.h"
 
@@ -35,7 +35,9 @@ void BloomPrePass(Engine& engine) {
     if (!ProvideRenderTarget(engine, bloom.targetTexture, bloom.targetSize)) return;
     const int edge = engine.textures.entries[bloom.targetTexture].width;
     DrawInCorner corner(engine, bloom.corner, edge);
+    engine.particlesHeld = true;   // the frame's own pass moves them
     RenderIntoTarget(engine, edge, false, DrawScenePasses);
+    engine.particlesHeld = false;
     glEnable(GL_TEXTURE_2D);
     CopyInto(engine, bloom.targetTexture, edge, edge);
     {

@@ -104,6 +104,12 @@ void ParticleSystem::Simulate(bool due, const float right[3], const float up[3])
     }
 }
 
+void ParticleSystem::WriteQuads(const float right[3], const float up[3]) {
+    const int n = std::min({liveCount, PoolSize(), int(pool.size())});
+    for (int i = 0; i < n; ++i)
+        WriteQuad(pool[std::size_t(i)], right, up, &vertices[12 * std::size_t(i)], &colors[16 * std::size_t(i)]);
+}
+
 void ParticleSystem::PlaceSingle(int index, const float offset[3]) {
     if (index < 0 || index >= std::min(PoolSize(), int(pool.size()))) return;
     single = true;
@@ -220,21 +226,24 @@ void DrawLive(Engine& engine, const ParticleSystem& system) {
 
 // Rotated about the world origin, not about the centre; the cull before it tests the unrotated
 // centre. Scenes written for this engine place their systems with that in mind.
-void DrawFree(Engine& engine, ParticleSystem& system, bool due) {
+void DrawFree(Engine& engine, ParticleSystem& system, bool advance, bool due) {
     glPushMatrix();
     glRotatef(system.rotation[0], 1, 0, 0);
     glRotatef(system.rotation[1], 0, 1, 0);
     glRotatef(system.rotation[2], 0, 0, 1);
     float right[3], up[3];
     BillboardAxes(system, right, up);
-    system.Simulate(due, right, up);
+    if (advance)
+        system.Simulate(due, right, up);
+    else
+        system.WriteQuads(right, up);
     DrawLive(engine, system);
     glPopMatrix();
 }
 
 // Once per usable emission point: the whole pool is simulated and drawn at each, so k points
 // make k update steps and k draws a frame.
-void DrawAttached(Engine& engine, ParticleSystem& system, bool due) {
+void DrawAttached(Engine& engine, ParticleSystem& system, bool advance, bool due) {
     const SceneObject* object = EmittingObject(engine, system.object);
     if (!object) return;
     if (!system.worldSpace) ApplyTransform(engine, *object);
@@ -250,7 +259,10 @@ void DrawAttached(Engine& engine, ParticleSystem& system, bool due) {
         } else {
             std::copy(p, p + 3, system.position);
         }
-        system.Simulate(due, right, up);
+        if (advance)
+            system.Simulate(due, right, up);
+        else
+            system.WriteQuads(right, up);
         DrawLive(engine, system);
     }
     if (!system.worldSpace) glPopMatrix();
@@ -270,7 +282,9 @@ int DrawParticleSystem(Engine& engine, ParticleSystem& system) {
     if (system.object == -1 && system.test != 1 &&
         !PointInFrustum(engine, system.position[0], system.position[1], system.position[2]))
         return 0;
-    const bool due = TickReached(engine.frameTick, system.nextUpdateTick);
+    // Only the frame's own pass moves the particles; every other pass shows them as they stand.
+    const bool advance = engine.offscreenPass == 0 && !engine.particlesHeld;
+    const bool due = advance && TickReached(engine.frameTick, system.nextUpdateTick);
     if (system.test != 1) glDisable(GL_DEPTH_TEST);
     if (system.blend == 0) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPushMatrix();
@@ -280,9 +294,9 @@ int DrawParticleSystem(Engine& engine, ParticleSystem& system) {
     glColorPointer(4, GL_FLOAT, 0, system.colors.data());
     BindParticleTexture(engine, system.texture);
     if (system.object == -1)
-        DrawFree(engine, system, due);
+        DrawFree(engine, system, advance, due);
     else
-        DrawAttached(engine, system, due);
+        DrawAttached(engine, system, advance, due);
     if (due) system.nextUpdateTick = int(engine.frameTick + std::uint32_t(system.speed));
     glPopMatrix();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -63,6 +63,8 @@ struct ParticleSystem {
     // Births, the update step when `due`, and the quads of the first `liveCount` particles, facing
     // the camera along `right` and `up`. Admits two more particles per call while the pool fills.
     void Simulate(bool due, const float right[3], const float up[3]);
+    // Only the quads of the particles in play, as they stand: nothing is admitted, born or moved.
+    void WriteQuads(const float right[3], const float up[3]);
     // "single": places particle `index` at the centre plus `offset` with a fresh life.
     void PlaceSingle(int index, const float offset[3]);
     // The particles the pool really holds: `total`, or 0 when it is negative.
@@ -73,7 +75,8 @@ struct ParticleSystem {
 void InitParticleSystem(Engine& engine, ParticleSystem& system, const float* args);
 // Runs one class-4 command: 0 when handled, 1 for an unknown name.
 int ParticleCommand(ParticleSystem& system, const char* name, const float* args);
-// Simulates and draws one system; returns its `total`, or 0 when it was inactive or culled.
+// Simulates and draws one system; returns its `total`, or 0 when it was inactive or culled. In a
+// pass other than the frame's own (`offscreenPass` or `particlesHeld` set) it only draws.
 int DrawParticleSystem(Engine& engine, ParticleSystem& system);
 // Every system in slot order, inside the additive pass, after the flares.
 void DrawParticleSystems(Engine& engine);

@@ -51,7 +51,7 @@ const CommandRow<GlowRun> kGlowRows[] = {
 // The script only learns that through "status", so the reason goes to stderr.
 bool BloomSupported(Engine* engine) {
     if (!engine || !engine->HasContext()) return false;
-    MakeContextCurrent(*engine);
+    MakeContextCurrent(engine->window);
     const char* missing = nullptr;
     if (!GlExtensionPresent("GL_ARB_multitexture"))
         missing = "GL_ARB_multitexture";

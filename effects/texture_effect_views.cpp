@@ -10,7 +10,7 @@
 #include "assets/texture_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
-#include "core/frame.h"
+#include "core/scene_passes.h"
 #include "effects/texture_effects.h"
 #include "platform/gl_extensions.h"
 #include "scene/scene_object.h"

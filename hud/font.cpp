@@ -25,7 +25,7 @@ FontDescriptor ReadDescriptor(const Engine& engine) {
     FontDescriptor font;
     std::string path;
     std::vector<std::uint8_t> bytes;
-    if (FindDataFile(engine.dataPath + kFontName + ".fnt", path) && ReadFileBytes(path, bytes))
+    if (FindDataFile(engine.dataPath + kFontName + ".fnt", path) && ReadFileBytes(path, bytes, kTextFileLimit))
         ReadFontDescriptor(bytes.data(), bytes.size(), font);
     return font;
 }

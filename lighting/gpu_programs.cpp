@@ -174,7 +174,7 @@ bool Contains(const std::vector<std::uint8_t>& bytes, std::size_t length, const 
 // Compiles one GLSL shader from a whole file; 0 when the file cannot be read.
 GLuint CompileShaderFile(GLenum kind, const std::string& path) {
     std::vector<std::uint8_t> text;
-    if (!ReadFileBytes(path, text)) return 0;
+    if (!ReadFileBytes(path, text, kTextFileLimit)) return 0;
     const GLuint shader = glExtensions.glCreateShader(kind);
     const GLchar* source = reinterpret_cast<const GLchar*>(text.data());
     const GLint length = static_cast<GLint>(text.size());
@@ -206,7 +206,7 @@ void SetProgramParameter(Engine& engine, bool fragment, int program, const float
 // them and GL gets exactly the file's length.
 int LoadArbProgram(Engine& engine, const char* path) {
     std::vector<std::uint8_t> text;
-    if (!path || !ReadFileBytes(path, text)) return -1;
+    if (!path || !ReadFileBytes(path, text, kTextFileLimit)) return -1;
     const std::size_t length = text.size();
     text.push_back(0);
     GLenum target = 0;

@@ -39,7 +39,7 @@ namespace {
 int Arg(const float* args, int index) { return TruncToInt(args[index]); }
 
 void Say(const char* text) {
-    std::fprintf(stderr, "radiosity: %s\n", text);
+    std::fprintf(stderr, "korvane: radiosity: %s\n", text);
     std::fflush(stderr);
 }
 
@@ -333,7 +333,7 @@ void CalculateLightmaps(Radiosity& radiosity) {
     if (!radiosity.engine || !radiosity.engine->HasContext()) return;
     Engine& engine = *radiosity.engine;
     std::lock_guard<std::mutex> held(radiosity.lock);
-    MakeContextCurrent(engine);
+    MakeContextCurrent(engine.window);
     const int sampleSize = radiosity.sampleSize, size = radiosity.lightmapSize;
     // Sizes, drawing target and buffers are settled before anything in the scene changes.
     std::string why;
@@ -472,7 +472,7 @@ int CreateRadiosity(Engine& engine) {
         }
     }
     if (engine.HasContext()) {
-        MakeContextCurrent(engine);
+        MakeContextCurrent(engine.window);
         glDisable(GL_LIGHTING);
         if (engine.multisample) glDisable(GL_MULTISAMPLE);
         // A "lambert" some other part of the scene loaded stays theirs at finishing.
@@ -538,6 +538,11 @@ const CommandRow<RadiosityRun> kRadiosityRows[] = {
 // meanwhile keeps the lightmap as a plain layer and saves nothing (no cache would name it).
 void FinishLightmaps(Radiosity& radiosity, Engine& engine) {
     std::vector<SceneObject*> objects;
+    // Objects one of whose files could not be written: a later run would load them half baked.
+    std::vector<std::string> incomplete;
+    const auto missed = [&incomplete](const std::string& name) {
+        if (std::find(incomplete.begin(), incomplete.end(), name) == incomplete.end()) incomplete.push_back(name);
+    };
     for (PreparedLightmap& entry : radiosity.lightmaps) {
         SceneObject* object = PreparedObject(engine, entry);
         FaceGroup* face = object ? FaceAt(*object, entry.group, entry.faceGroup) : nullptr;
@@ -552,20 +557,29 @@ void FinishLightmaps(Radiosity& radiosity, Engine& engine) {
         ShrinkCells(face->lightmapCoords);
         if (!radiosity.saveFiles || entry.image.Empty() || entry.name.empty()) continue;
         const std::string path = engine.dataPath + entry.name + ".png";
-        if (WriteLightmapPng(path, entry.image.data.get(), entry.size))
+        std::string reason;
+        if (WriteLightmapPng(path, entry.image.data.get(), entry.size, reason)) {
             Say(("wrote " + path).c_str());
-        else
-            Say(("cannot write " + path).c_str());
+        } else {
+            Say(("cannot write " + path + ": " + reason).c_str());
+            missed(object->name);
+        }
     }
     radiosity.lightmaps.clear();
     if (!radiosity.saveFiles) return;
     for (const SceneObject* object : objects) {
         const std::string path = engine.dataPath + object->name + ".gfx";
-        if (WriteMeshCache(*object, path))
+        std::string reason;
+        if (WriteMeshCache(*object, path, &reason)) {
             Say(("wrote " + path).c_str());
-        else
-            Say(("cannot write " + path).c_str());
+        } else {
+            Say(("cannot write " + path + ": " + reason).c_str());
+            missed(object->name);
+        }
     }
+    for (const std::string& name : incomplete)
+        Say(("incomplete: not every file of " + name + " was written; a later run loads it half baked " +
+             "until " + engine.dataPath + name + ".gfx is deleted or baked again").c_str());
 }
 
 // Finishing, engine: the switches and the camera as they were at creation, multisampling back
@@ -602,7 +616,7 @@ int RadiosityCommand(Radiosity& radiosity, const char* name, const float* args) 
 void Radiosity::Release(Engine& owner) {
     std::lock_guard<std::mutex> held(lock);
     if (owner.HasContext()) {
-        MakeContextCurrent(owner);
+        MakeContextCurrent(owner.window);
         if (maskLoadedHere) ReleaseTexture(owner, maskTexture);
         if (maskList != 0) glDeleteLists(maskList, 1);
         if (holdsEntryZero && std::strcmp(owner.textures.entries[0].name, "BUF0") == 0) ReleaseTexture(owner, 0);

@@ -13,6 +13,12 @@ int LayoutColumns(int triangles) {
     return half > float(TruncToInt(half)) ? whole + 1 : whole;
 }
 
+namespace {
+// How finishing pulls each corner into its triangle (even and odd triangles of a pair).
+const int kShrinkEven[3][2] = {{1, -1}, {-2, -1}, {1, 2}};
+const int kShrinkOdd[3][2] = {{-1, 1}, {1, 1}, {-1, -1}};
+}
+
 bool PlaceCells(int triangles, int size, int columns, std::vector<std::int32_t>& coords) {
     coords.assign(12 * static_cast<std::size_t>(triangles > 0 ? triangles : 0), 0);
     if (columns < 1) return triangles <= 0;
@@ -32,8 +38,12 @@ bool PlaceCells(int triangles, int size, int columns, std::vector<std::int32_t>&
             uv[2][0] = x + a, uv[2][1] = y1;
         }
         std::int32_t* corner = &coords[12 * static_cast<std::size_t>(t)];
+        const int(*shrink)[2] = t % 2 == 0 ? kShrinkEven : kShrinkOdd;
         for (int c = 0; c < 3; ++c) {
-            if (uv[c][0] < 0 || uv[c][0] > size || uv[c][1] < 0 || uv[c][1] > size) return false;
+            // The corners that count are the ones drawn with, after finishing pulls them in by a
+            // texel: a cell may touch row or column `size` before that and still fit.
+            const std::int64_t u = uv[c][0] + shrink[c][0], v = uv[c][1] + shrink[c][1];
+            if (u < 0 || u > size || v < 0 || v > size) return false;
             corner[4 * c] = std::int32_t(uv[c][0]);
             corner[4 * c + 1] = std::int32_t(uv[c][1]);
             corner[4 * c + 2] = 0;
@@ -69,11 +79,9 @@ bool LayOutLightmap(int triangles, int size, std::vector<std::int32_t>& coords) 
 }
 
 void ShrinkCells(std::vector<std::int32_t>& coords) {
-    static const int kEven[3][2] = {{1, -1}, {-2, -1}, {1, 2}};
-    static const int kOdd[3][2] = {{-1, 1}, {1, 1}, {-1, -1}};
     const std::size_t triangles = coords.size() / 12;
     for (std::size_t t = 0; t < triangles; ++t) {
-        const int(*offsets)[2] = t % 2 == 0 ? kEven : kOdd;
+        const int(*offsets)[2] = t % 2 == 0 ? kShrinkEven : kShrinkOdd;
         for (int c = 0; c < 3; ++c) {
             coords[12 * t + 4 * std::size_t(c)] += offsets[c][0];
             coords[12 * t + 4 * std::size_t(c) + 1] += offsets[c][1];

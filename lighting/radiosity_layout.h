@@ -17,8 +17,9 @@ int LayoutColumns(int triangles);
 
 // Lays `triangles` triangles out in pairs on a grid of `columns` columns of an edge-`size`
 // lightmap: four ints (u, v, 0, size) per corner. A pair shares one square cell A + 1 texels
-// wide, A = size / columns. Returns whether every corner lies within 0..size; it stops at the
-// first corner that does not, leaving the rest of `coords` zero.
+// wide, A = size / columns. Returns whether every corner, as finishing shrinks it (ShrinkCells),
+// lies within 0..size: a cell may touch texel row `size` before the shrink and still fit. It
+// stops at the first corner that does not, leaving the rest of `coords` zero.
 bool PlaceCells(int triangles, int size, int columns, std::vector<std::int32_t>& coords);
 
 // True when every stored (u, v) lies within 0..size.

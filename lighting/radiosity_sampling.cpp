@@ -10,7 +10,7 @@
 
 #include "core/camera.h"
 #include "core/engine.h"
-#include "core/frame.h"
+#include "core/scene_passes.h"
 #include "lighting/radiosity.h"
 #include "lighting/radiosity_layout.h"
 #include "platform/gl_extensions.h"
@@ -209,13 +209,13 @@ void CalcProgress::Count() {
     const std::uint32_t now = TickCount();
     if (now - lastReport < 1000) return;
     lastReport = now;
-    std::fprintf(stderr, "%s\n", ProgressLine(objectName, group, faceGroup, done, total, now - startTick).c_str());
+    std::fprintf(stderr, "korvane: %s\n", ProgressLine(objectName, group, faceGroup, done, total, now - startTick).c_str());
     std::fflush(stderr);
 }
 
 void CalcProgress::Finish() const {
     if (total == 0) return;
-    std::fprintf(stderr, "radiosity: %llu samples in %.1f s\n", static_cast<unsigned long long>(done),
+    std::fprintf(stderr, "korvane: radiosity: %llu samples in %.1f s\n", static_cast<unsigned long long>(done),
                  double(TickCount() - startTick) / 1000.0);
     std::fflush(stderr);
 }

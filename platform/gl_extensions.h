@@ -104,14 +104,13 @@ struct GlProbe {
 // Substring search in the extension string, as every capability test does.
 bool HasExtension(const char* extensions, const char* name);
 
-// Sets the engine's capability switches from `probe` (no GL call): gpuPrograms, multisample,
-// anisotropic/anisotropyLevel, dot3Bump and the texture size limit.
-void DecideCapabilities(Engine& engine, const GlProbe& probe);
-
-// With the engine's context current: reads the extension string and limits, decides the
-// switches, fetches the entry points of every usable group and enables multisampling when it
-// stays on.
-void ProbeExtensions(Engine& engine);
+// With a context current: the extension string and the limits.
+GlProbe ReadGlProbe();
+// Fetches the entry points of every group `probe` offers; the program and secondary-colour
+// groups only when `programs` and `secondaryColor` say they will be used.
+void FetchExtensions(const GlProbe& probe, bool programs, bool secondaryColor);
+// Multisampling on (with the fast filter hint where offered) or off.
+void EnableMultisampling(const GlProbe& probe, bool on);
 
 // Forgets every entry point (the context they belong to is going away).
 void ClearExtensions();

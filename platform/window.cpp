@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/engine.h"
-#include "core/input.h"
 #include "platform/gl_extensions.h"
 #include "platform/heap.h"
 #include "platform/key_codes.h"
@@ -19,43 +17,50 @@ void RecordError(int, const char* description) {
     std::snprintf(lastError, sizeof lastError, "%s", description ? description : "");
 }
 
-Engine* EngineOf(GLFWwindow* window) { return static_cast<Engine*>(glfwGetWindowUserPointer(window)); }
+const WindowHandlers* HandlersOf(GLFWwindow* window) {
+    return static_cast<const WindowHandlers*>(glfwGetWindowUserPointer(window));
+}
 
 int Pixel(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
 
-// Event callbacks: each turns the window system's event into the engine's input call.
+// Event callbacks: each turns the window system's event into its handler's call.
 void OnFramebufferSize(GLFWwindow* window, int width, int height) {
-    if (Engine* engine = EngineOf(window)) OnResize(*engine, width, height);
+    const WindowHandlers* handlers = HandlersOf(window);
+    if (handlers && handlers->resize) handlers->resize(handlers->target, width, height);
 }
 
 void OnCloseRequest(GLFWwindow* window) {
-    if (Engine* engine = EngineOf(window)) OnClose(*engine);
+    const WindowHandlers* handlers = HandlersOf(window);
+    if (handlers && handlers->close) handlers->close(handlers->target);
 }
 
 void OnKeyEvent(GLFWwindow* window, int key, int, int action, int mods) {
-    Engine* engine = EngineOf(window);
+    const WindowHandlers* handlers = HandlersOf(window);
     // Keys held with Alt were system keys, which the engine never saw.
-    if (!engine || (mods & GLFW_MOD_ALT)) return;
+    if (!handlers || !handlers->key || (mods & GLFW_MOD_ALT)) return;
     const int virtualKey = VirtualKeyFromGlfw(key);
     if (virtualKey == 0) return;
-    OnKey(*engine, virtualKey, action == GLFW_PRESS || action == GLFW_REPEAT);
+    handlers->key(handlers->target, virtualKey, action == GLFW_PRESS || action == GLFW_REPEAT);
 }
 
 void OnButtonEvent(GLFWwindow* window, int button, int action, int) {
-    Engine* engine = EngineOf(window);
-    if (!engine || (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT)) return;
+    const WindowHandlers* handlers = HandlersOf(window);
+    if (!handlers || !handlers->mouseButton) return;
+    if (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT) return;
     double x = 0.0, y = 0.0;
     glfwGetCursorPos(window, &x, &y);
-    OnMouseButton(*engine, button == GLFW_MOUSE_BUTTON_RIGHT ? kRightButton : kLeftButton,
-                  action == GLFW_PRESS, Pixel(x), Pixel(y));
+    handlers->mouseButton(handlers->target, button == GLFW_MOUSE_BUTTON_RIGHT, action == GLFW_PRESS,
+                          Pixel(x), Pixel(y));
 }
 
 void OnCursorEvent(GLFWwindow* window, double x, double y) {
-    if (Engine* engine = EngineOf(window)) OnCursor(*engine, Pixel(x), Pixel(y));
+    const WindowHandlers* handlers = HandlersOf(window);
+    if (handlers && handlers->cursor) handlers->cursor(handlers->target, Pixel(x), Pixel(y));
 }
 
 void OnScrollEvent(GLFWwindow* window, double, double yOffset) {
-    if (Engine* engine = EngineOf(window)) OnWheel(*engine, yOffset);
+    const WindowHandlers* handlers = HandlersOf(window);
+    if (handlers && handlers->wheel) handlers->wheel(handlers->target, yOffset);
 }
 
 void SetPixelFormatHints(int samples) {
@@ -74,11 +79,11 @@ void SetPixelFormatHints(int samples) {
 }
 
 // The window first with the multisampled format, then without it.
-GLFWwindow* OpenWindow(Engine& engine, int width, int height) {
-    if (engine.multisample) {
-        SetPixelFormatHints(engine.samples > 0 ? engine.samples : 0);
+GLFWwindow* OpenWindow(WindowRequest& request, int width, int height) {
+    if (request.multisample) {
+        SetPixelFormatHints(request.samples > 0 ? request.samples : 0);
         if (GLFWwindow* window = glfwCreateWindow(width, height, "Korvane", nullptr, nullptr)) return window;
-        engine.multisample = 0;
+        request.multisample = false;
     }
     SetPixelFormatHints(0);
     return glfwCreateWindow(width, height, "Korvane", nullptr, nullptr);
@@ -95,71 +100,65 @@ void PlaceWindow(GLFWwindow* window, int x, int y, int width, int height) {
 }
 }
 
-bool CreateWindowAndContext(Engine& engine, int x, int y, int width, int height) {
+GLFWwindow* OpenWindowAndContext(WindowRequest& request, WindowHandlers* handlers) {
     lastError[0] = '\0';
     glfwSetErrorCallback(RecordError);
     PinGlDriverForLeakChecks();
     KeepFreedHeap();
-    if (!glfwInit()) return false;
-    engine.windowX = static_cast<std::int16_t>(x);
-    engine.windowY = static_cast<std::int16_t>(y);
-    engine.width = static_cast<std::int16_t>(width);
-    engine.height = static_cast<std::int16_t>(height);
-    GLFWwindow* window = OpenWindow(engine, width, height);
+    if (!glfwInit()) return nullptr;
+    GLFWwindow* window = OpenWindow(request, request.width, request.height);
     if (!window) {
         glfwTerminate();
-        return false;
+        return nullptr;
     }
-    PlaceWindow(window, x, y, width, height);
+    PlaceWindow(window, request.x, request.y, request.width, request.height);
     glfwMakeContextCurrent(window);
-    engine.window = window;
-    glfwSetWindowUserPointer(window, &engine);
+    glfwSetWindowUserPointer(window, handlers);
     glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
     glfwSetWindowCloseCallback(window, OnCloseRequest);
     glfwSetKeyCallback(window, OnKeyEvent);
     glfwSetMouseButtonCallback(window, OnButtonEvent);
     glfwSetCursorPosCallback(window, OnCursorEvent);
     glfwSetScrollCallback(window, OnScrollEvent);
-    return true;
+    return window;
 }
 
-void ShowMainWindow(Engine& engine) {
-    if (!engine.window) return;
-    glfwShowWindow(engine.window);
-    glfwFocusWindow(engine.window);   // a window manager may refuse
+void ShowWindow(GLFWwindow* window) {
+    if (!window) return;
+    glfwShowWindow(window);
+    glfwFocusWindow(window);   // a window manager may refuse
 }
 
-void DestroyMainWindow(Engine& engine) {
-    if (!engine.window) return;
+void CloseWindowAndContext(GLFWwindow* window) {
+    if (!window) return;
     ClearExtensions();   // the entry points belong to the context going away
     glfwMakeContextCurrent(nullptr);
-    glfwSetWindowUserPointer(engine.window, nullptr);
-    glfwDestroyWindow(engine.window);
-    engine.window = nullptr;
+    glfwSetWindowUserPointer(window, nullptr);
+    glfwDestroyWindow(window);
     glfwTerminate();
 }
 
 const char* LastWindowError() { return lastError; }
 
-void MakeContextCurrent(Engine& engine) {
-    if (engine.window && glfwGetCurrentContext() != engine.window) glfwMakeContextCurrent(engine.window);
+void MakeContextCurrent(GLFWwindow* window) {
+    if (window && glfwGetCurrentContext() != window) glfwMakeContextCurrent(window);
 }
 
-void FramebufferSize(const Engine& engine, int& width, int& height) {
+void FramebufferSize(GLFWwindow* window, int& width, int& height) {
     width = height = 0;
-    if (engine.window) glfwGetFramebufferSize(engine.window, &width, &height);
+    if (window) glfwGetFramebufferSize(window, &width, &height);
 }
 
-void PumpEvents(Engine& engine) {
-    if (engine.window) glfwPollEvents();
+void PumpEvents(GLFWwindow* window) {
+    if (window) glfwPollEvents();
 }
 
-void SwapBuffers(Engine& engine) {
-    if (engine.window) glfwSwapBuffers(engine.window);
+void SwapBuffers(GLFWwindow* window) {
+    if (window) glfwSwapBuffers(window);
 }
 
-void SetSwapInterval(Engine& engine, bool waitForDisplay) {
-    if (!engine.window) return;
-    MakeContextCurrent(engine);
+void SetSwapInterval(GLFWwindow* window, bool waitForDisplay) {
+    if (!window) return;
+    MakeContextCurrent(window);
     glfwSwapInterval(waitForDisplay ? 1 : 0);
 }

@@ -27,6 +27,12 @@ void SetMeshGroupName(MeshGroup& group, const char* text, std::size_t length) {
     std::fill(group.name + kept, group.name + sizeof group.name, '\0');
 }
 
+void SetDrawPrimitive(Engine& engine, bool wireframe) {
+    engine.drawPrimitive = wireframe ? 1 : 4;
+    for (int i = 0; i < engine.objects.count; ++i)
+        if (SceneObject* object = engine.objects.At(i)) object->primitive = engine.drawPrimitive;
+}
+
 namespace {
 // The loaders in the order they are tried; the first whose file exists and reads wins.
 enum class ModelKind { Cache, Studio, Wavefront };

@@ -120,3 +120,7 @@ struct SceneObject {
 
 // Copies at most 8 characters of `text` into a mesh group's name.
 void SetMeshGroupName(MeshGroup& group, const char* text, std::size_t length);
+
+// "draw" and the wireframe key: every object, and every object made later, draws triangles
+// (`wireframe` false) or lines.
+void SetDrawPrimitive(Engine& engine, bool wireframe);

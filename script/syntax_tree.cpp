@@ -2,7 +2,9 @@
 
 #include "platform/debug_channel.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -197,12 +199,15 @@ void AddParam(ParseState& state, Symbol* param) {
 }
 
 bool ReadScriptFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    // Opened without waiting: a named pipe called script.txt must not hold start-up forever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     // The scanner takes an int length; no real script comes near the cap.
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxScriptBytes) {
-        std::fclose(file);
+    std::FILE* file = nullptr;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxScriptBytes ||
+        !(file = fdopen(fd, "rb"))) {
+        close(fd);
         return false;
     }
     std::string bytes;

@@ -297,6 +297,26 @@ TEST_F(Framers, ActiveStartsAtTheFirstStepAndLoopRestarts) {
     EXPECT_EQ(xs[3], 9.0f);
 }
 
+// "loop" and "freeangle" test the value itself, "active" its truncation: 0.5 switches the first
+// two on and the last off.
+TEST_F(Framers, LoopAndFreeAngleAreOnForAnyNonZeroValue) {
+    New(kObject);
+    struct Case {
+        float value;
+        bool on;
+    };
+    const Case cases[] = {{0.0f, false}, {0.5f, true}, {-0.25f, true}, {1.0f, true}, {2.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Run("loop", {c.value});
+        EXPECT_EQ(framer->loop, c.on);
+        Run("freeangle", {c.value});
+        EXPECT_EQ(framer->freeAngle, c.on);
+    }
+    Run("active", {0.5f});
+    EXPECT_FALSE(framer->active);
+}
+
 TEST_F(Framers, TooFewKeysSwitchItselfOff) {
     for (int keys : {0, 1}) {
         New(kObject);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
+#include "assets/data_file.h"
 #include "assets/image_fixtures.h"
 
 namespace {
@@ -66,4 +69,19 @@ TEST(FileLookup, OnlyTheLastComponentIgnoresCase) {
     EXPECT_TRUE(FindDataFile(dir / "Maps/stone.JPG", found));
     EXPECT_EQ(found, dir / "Maps/Stone.jpg");
     EXPECT_FALSE(FindDataFile(dir / "maps/Stone.jpg", found));
+}
+
+// A file the engine writes is found by the next lookup of the same run even when the folder's
+// timestamp does not show the change (coarse or cached timestamps): the listing kept for
+// case-insensitive matches is dropped by the writer.
+TEST(FileLookup, FilesTheEngineWritesAreFoundAtOnce) {
+    TempDir dir;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30);
+    std::filesystem::last_write_time(dir.path, old);
+    std::string found;
+    EXPECT_FALSE(FindDataFile(dir / "wall_00_LITE.png", found));   // listed before the write
+    ASSERT_TRUE(WriteFileAtomically(dir / "wall_00_lite.png", std::vector<std::uint8_t>{1, 2, 3}));
+    std::filesystem::last_write_time(dir.path, old);
+    ASSERT_TRUE(FindDataFile(dir / "wall_00_LITE.png", found));
+    EXPECT_EQ(found, dir / "wall_00_lite.png");
 }

@@ -12,6 +12,7 @@
 #include "scene/mesh_preparation.h"
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
+#include "support/file_size_limit.h"
 #include "support/mesh_cache_builder.h"
 
 namespace {
@@ -173,16 +174,33 @@ TEST(MeshCache, WriterReplacesTheExtensionAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path + "model.3ds"));
 }
 
+// A full disk (a file-size limit here) at any point of the write: the old cache stays as it
+// was, the writer says it failed and why, and no temporary file is left beside it.
 TEST(MeshCache, FailedWriteLeavesTheOldFile) {
     TempDir dir;
     Engine engine;
     SceneObject object(engine);
     FillSample(object);
     const std::string path = dir.Write("model.gfx", "old contents");
-    // The temporary name is taken by a directory, so the new file cannot be made.
-    std::filesystem::create_directory(path + ".tmp");
-    EXPECT_FALSE(WriteMeshCache(object, path));
-    EXPECT_EQ(ReadAll(path), Bytes("old contents"));
+    const rlim_t whole = rlim_t(EncodeMeshCache(object).size());
+    for (rlim_t limit : {rlim_t(0), rlim_t(12), whole / 2, whole - 1}) {
+        SCOPED_TRACE(limit);
+        std::string reason;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.Active());
+            EXPECT_FALSE(WriteMeshCache(object, path, &reason));
+        }
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(ReadAll(path), Bytes("old contents"));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().string(), path);
+    }
+    {
+        FileSizeLimit exact(whole);
+        EXPECT_TRUE(WriteMeshCache(object, path));
+    }
+    EXPECT_EQ(ReadAll(path), EncodeMeshCache(object));
     EXPECT_FALSE(WriteMeshCache(object, dir.path + "missing/model.gfx"));
 }
 

@@ -6,6 +6,7 @@
 #include "animation/keyframes.h"
 #include "assets/skybox.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "effects/fluid.h"
 #include "effects/lens_flares.h"
 #include "effects/particles.h"

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/gl_startup.h"
+#include "core/startup.h"
 #include "core/windowed_engine.h"
 #include "effects/stereo.h"
 #include "platform/window.h"

@@ -12,6 +12,7 @@
 #include "core/frame.h"
 #include "core/windowed_engine.h"
 #include "script/command_ring.h"
+#include "support/file_size_limit.h"
 #include "support/manual_clock.h"
 #include "support/script_poster.h"
 
@@ -190,4 +191,46 @@ TEST(ScreenshotGl, AnUnwritableDirectorySavesNothing) {
     ASSERT_TRUE(run.Frame());
     EXPECT_EQ(engine.lastScreenshotPath, "");
     EXPECT_FALSE(std::filesystem::exists(run.dataDir + "missing"));
+}
+
+// On a full disk nothing is saved and nothing claims it was: no screenshot file, no temporary
+// file left behind, and one line naming the screenshot that could not be written. The limits
+// cover an empty file, a cut header and a file cut just before its end.
+TEST(ScreenshotGl, AFullDiskLeavesNoFileAndSaysWhichCouldNotBeWritten) {
+    WindowedEngine run;
+    ASSERT_TRUE(run.Start());
+    Engine& engine = *run.engine;
+    RunCommand(engine, kClassScene, "color", {0.2f, 0.6f, 0.9f});
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    const std::string first = run.dataDir + "screen1.png";
+    const auto whole = std::filesystem::file_size(first);
+    ASSERT_GT(whole, 100u);
+    const std::string second = run.dataDir + "screen2.png";
+    for (rlim_t limit : {rlim_t(0), rlim_t(20), rlim_t(whole / 2), rlim_t(whole - 1)}) {
+        SCOPED_TRACE(limit);
+        RunCommand(engine, kClassScene, "save", {});
+        std::string said;
+        {
+            StderrPipe err;
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.Active());
+            ASSERT_TRUE(run.Frame());
+            said = err.Text();
+        }
+        EXPECT_FALSE(std::filesystem::exists(second));
+        EXPECT_EQ(engine.lastScreenshotPath, "");
+        EXPECT_NE(said.find("korvane: cannot write " + second + ": "), std::string::npos) << said;
+        EXPECT_EQ(said.find(".tmp"), std::string::npos) << said;
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(run.dataDir)) {
+            ++files;
+            EXPECT_EQ(entry.path().string(), first);
+        }
+        EXPECT_EQ(files, 1);
+    }
+    RunCommand(engine, kClassScene, "save", {});
+    ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(engine.lastScreenshotPath, second);
+    EXPECT_EQ(std::filesystem::file_size(second), whole);
 }

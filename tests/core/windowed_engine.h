@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "script/script_runner.h"
 

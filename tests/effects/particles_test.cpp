@@ -459,3 +459,45 @@ TEST(ParticleDraw, BadArgumentsNeverBreakAFrame) {
     }
 }
 }
+
+// Particles are admitted, born and moved once a frame, by the frame's own pass: a bloom that
+// adds nothing, a stereo frame or an off-screen view of the scene (a texture effect, a
+// radiosity sample) draws them again as they stand, so the fountain grows and moves exactly as
+// without them.
+TEST(ParticleDraw, ExtraScenePassesDoNotMoveOrGrowTheParticles) {
+    enum Extra { kNone, kBloom, kStereo, kOffscreenView };
+    const auto run = [](Extra extra) {
+        EffectsScene s;
+        EXPECT_TRUE(s.Start());
+        const int slot = RedSystem(s, {0, 0, 5}, 0.1f, 50);
+        s.Particle(slot, "radius", {0.05f});
+        s.Particle(slot, "life", {30});
+        if (extra == kBloom) {
+            RunCommand(*s.engine, kClassNew, "cBloom", {});
+            RunCommand(*s.engine, kClassBloom, "color", {0, 2, 2, 2, 1});   // nothing is that bright
+            RunCommand(*s.engine, kClassBloom, "active", {0, 1});
+        }
+        s.engine->stereo = extra == kStereo ? 1 : 0;
+        std::vector<float> state;
+        for (int frame = 0; frame < 4; ++frame) {
+            s.clock.Advance(20);
+            EXPECT_TRUE(BeginFrame(*s.engine));
+            if (extra == kOffscreenView) {
+                s.engine->offscreenPass = 1;
+                DrawScenePasses(*s.engine);
+                s.engine->offscreenPass = 0;
+            }
+            DrawSceneOrEyes(*s.engine);
+            const ParticleSystem& system = s.System(slot);
+            state.push_back(float(system.liveCount));
+        }
+        for (const Particle& p : s.System(slot).pool) state.insert(state.end(), p.position, p.position + 3);
+        return state;
+    };
+    const std::vector<float> alone = run(kNone);
+    ASSERT_EQ(alone[3], 8.0f) << "two more particles a frame";
+    for (Extra extra : {kBloom, kStereo, kOffscreenView}) {
+        SCOPED_TRACE(extra);
+        EXPECT_EQ(run(extra), alone);
+    }
+}

@@ -10,6 +10,7 @@
 #include "assets/image_fixtures.h"
 #include "assets/image_reader.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/gl_startup.h"
 #include "hud/descriptor_bytes.h"
 #include "platform/window.h"

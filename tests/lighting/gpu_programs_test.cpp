@@ -16,6 +16,7 @@
 
 #include "core/camera.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/frame.h"
 #include "core/gl_startup.h"
 #include "lighting/lights.h"

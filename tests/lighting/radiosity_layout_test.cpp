@@ -39,9 +39,13 @@ TEST(RadiosityLayout, PairsShareACellOneTexelWiderThanTheGridStep) {
             EXPECT_EQ(coords[12 * std::size_t(t) + 4 * std::size_t(c) + 2], 0);
             EXPECT_EQ(coords[12 * std::size_t(t) + 4 * std::size_t(c) + 3], 256);
         }
-    // The row is full after one pair (129 + 128 > 256): the next pair would start at v = 257.
-    EXPECT_FALSE(PlaceCells(3, 256, 2, coords));
-    ASSERT_TRUE(PlaceCells(3, 256, 3, coords));
+    // The row is full after one pair (129 + 128 > 256): the next pair starts at v = 129 and its
+    // top row at 257 is pulled to 256 by the shrink, so it still fits; a third row would not.
+    ASSERT_TRUE(PlaceCells(3, 256, 2, coords));
+    EXPECT_EQ(Corner(coords, 2, 0), std::make_pair(0, 257));
+    EXPECT_EQ(Corner(coords, 2, 2), std::make_pair(0, 128));
+    EXPECT_FALSE(PlaceCells(5, 256, 2, coords));
+    ASSERT_TRUE(PlaceCells(5, 256, 3, coords));
     EXPECT_EQ(Corner(coords, 2, 0), std::make_pair(86, 86));
 }
 
@@ -56,7 +60,9 @@ TEST(RadiosityLayout, EveryLayoutStaysInsideAndThoseThatFitAreUnchanged) {
                 continue;
             }
             ASSERT_EQ(laid.size(), 12 * std::size_t(triangles));
-            EXPECT_TRUE(CellsFit(laid, size));
+            std::vector<std::int32_t> drawn = laid;
+            ShrinkCells(drawn);
+            EXPECT_TRUE(CellsFit(drawn, size));
             if (gridFits) {
                 EXPECT_EQ(laid, grid);
             }
@@ -69,6 +75,18 @@ TEST(RadiosityLayout, EveryLayoutStaysInsideAndThoseThatFitAreUnchanged) {
         EXPECT_FALSE(PlaceCells(triangles, 256, LayoutColumns(triangles), coords));
         EXPECT_TRUE(LayOutLightmap(triangles, 256, coords));
     }
+    // These touch texel row 256 only before the shrink: the grid fits and is kept as it is, so
+    // 3 triangles get cells of 128 texels, not 85.
+    for (int triangles : {3, 4, 19, 20, 21, 22, 23, 24, 99, 100, 105, 111, 112}) {
+        SCOPED_TRACE(triangles);
+        std::vector<std::int32_t> grid, laid;
+        EXPECT_TRUE(PlaceCells(triangles, 256, LayoutColumns(triangles), grid));
+        ASSERT_TRUE(LayOutLightmap(triangles, 256, laid));
+        EXPECT_EQ(laid, grid);
+    }
+    std::vector<std::int32_t> three;
+    ASSERT_TRUE(LayOutLightmap(3, 256, three));
+    EXPECT_EQ(Corner(three, 0, 1), std::make_pair(129, 129));
 }
 
 TEST(RadiosityLayout, CellsBelowTwoTexelsAreRefused) {

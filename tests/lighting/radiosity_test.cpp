@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "assets/data_file.h"
+#include "assets/file_lookup.h"
 #include "assets/mesh_cache.h"
 #include "assets/texture_table.h"
 #include "core/camera.h"
@@ -29,6 +31,7 @@
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
 #include "script/entity_class.h"
+#include "support/file_size_limit.h"
 #include "support/gl_context.h"
 #include "support/picture.h"
 #include "support/script_poster.h"
@@ -346,6 +349,33 @@ TEST_F(RadiosityGl, DeleteWritesTheLightmapsAndCachesWhichAFreshEngineShowsWitho
     EXPECT_LT(farPixel[2], 60);
 }
 
+// The run that baked a model finds its files again: deleting the object and loading the name
+// reads the new cache and the lightmap beside it (spelled "_lite" on disk, "_LITE" in the name
+// looked for), although the folder was listed before the bake wrote them.
+TEST_F(RadiosityGl, TheSameRunLoadsTheCacheAndLightmapItWrote) {
+    TakeEntryZero();
+    FloorUnderCube();
+    SetClearColor(*engine, 1, 0, 0, 0);
+    // A lookup before the bake: the folder, unchanged for a while, is listed while the files do
+    // not exist yet.
+    std::filesystem::last_write_time(dir.path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30));
+    std::string found;
+    EXPECT_FALSE(FindDataFile(dir.path + "floor_00_LITE.png", found));
+    Run(kClassNew, "cRad");
+    Radio("scrsize", {16});
+    Radio("calc");
+    Run(kClassDelete, "cRadio");
+    ASSERT_TRUE(Exists("floor_00_lite.png"));
+    ASSERT_TRUE(Exists("floor.gfx"));
+    EXPECT_EQ(Run(kClassDelete, "cObject", {0}), 1);
+    const int slot = Run(kClassLoad, "floor");
+    ASSERT_NE(engine->ObjectAt(slot), nullptr);
+    const FaceGroup& face = FaceOf(slot);
+    ASSERT_EQ(face.lightmapCoords.size(), 24u);
+    ASSERT_NE(face.lightmapTexture, 0) << "the lightmap written by this run is found";
+    EXPECT_STREQ(engine->textures.entries[face.lightmapTexture].name, "floor_00_LITE");
+}
+
 TEST_F(RadiosityGl, RepeatedCalculationsKeepTheSharedBaseTextureAndItsNameInTheCache) {
     TakeEntryZero();
     WriteGreyPng(dir.path + "tiles.png", 180);
@@ -620,30 +650,62 @@ TEST_F(RadiosityGl, MaterialsFromNumber255OnKeepTheirTextures) {
     EXPECT_EQ(shown.faceGroups[254].lightmapTexture, 0);
 }
 
-TEST_F(RadiosityGl, AFailedWriteKeepsTheOldFileAndTheOthersAreStillWritten) {
-    FloorUnderCube();
-    SetClearColor(*engine, 1, 1, 1, 0);
-    dir.Write("floor_00_lite.png", "old lightmap");
-    dir.Write("floor.gfx", "old cache");
-    // A directory where the temporary files would go: neither can be created.
-    std::filesystem::create_directory(dir.path + "floor_00_lite.png.tmp");
-    std::filesystem::create_directory(dir.path + "floor.gfx.tmp");
-    Run(kClassNew, "cRad");
-    Radio("scrsize", {16});
-    Radio("calc");
-    testing::internal::CaptureStderr();
+// A full disk (here a file-size limit) during finishing: every file that does not fit keeps its
+// old contents, every file that fits is still written, nothing that failed is reported as
+// written, no temporary file is left, the messages name the real files, and each object with a
+// missing file is named as incomplete. Limits: nothing fits, and only the smallest file fits.
+TEST_F(RadiosityGl, AFullDiskKeepsTheOldFilesWritesWhatFitsAndNamesTheIncompleteObjects) {
+    const char* names[] = {"floor_00_lite.png", "cube_00_lite.png", "floor.gfx", "cube.gfx"};
+    const char* owners[] = {"floor", "cube", "floor", "cube"};
+    // The sizes of the files this bake writes, from a run without a limit.
+    std::uintmax_t sizes[4] = {};
+    const auto bake = [&] {
+        FloorUnderCube();
+        SetClearColor(*engine, 1, 1, 1, 0);
+        Run(kClassNew, "cRad");
+        Radio("scrsize", {16});
+        Radio("calc");
+    };
+    bake();
     Run(kClassDelete, "cRadio");
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("radiosity: cannot write " + dir.path + "floor_00_lite.png"), std::string::npos) << said;
-    EXPECT_NE(said.find("radiosity: cannot write " + dir.path + "floor.gfx"), std::string::npos) << said;
-    EXPECT_EQ(ReadAll(dir.path + "floor_00_lite.png"), Bytes("old lightmap"));
-    EXPECT_EQ(ReadAll(dir.path + "floor.gfx"), Bytes("old cache"));
-    Picture picture;
-    EXPECT_TRUE(LoadPicture(dir.path + "cube_00_lite.png", picture));
-    EXPECT_TRUE(Exists("cube.gfx"));
-    // The scene is finished all the same: the floor shows its lightmap as a layer.
-    EXPECT_NE(FaceOf(0).lightmapTexture, 0);
-    EXPECT_TRUE(DrawFrame());
+    for (int i = 0; i < 4; ++i) sizes[i] = std::filesystem::file_size(dir.path + names[i]);
+    const std::uintmax_t smallest = *std::min_element(std::begin(sizes), std::end(sizes));
+    for (std::uintmax_t limit : {std::uintmax_t(8), smallest}) {
+        SCOPED_TRACE(limit);
+        Restart();
+        for (const char* name : names) dir.Write(name, "old");
+        bake();
+        std::string said;
+        {
+            StderrPipe err;
+            FileSizeLimit full(rlim_t{limit});
+            ASSERT_TRUE(full.Active());
+            Run(kClassDelete, "cRadio");
+            said = err.Text();
+        }
+        bool complete[2] = {true, true};   // floor, cube
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(names[i]);
+            const std::string path = dir.path + names[i];
+            const bool fits = sizes[i] <= limit;
+            EXPECT_EQ(said.find("radiosity: wrote " + path) != std::string::npos, fits) << said;
+            EXPECT_EQ(said.find("radiosity: cannot write " + path + ": ") != std::string::npos, !fits) << said;
+            if (fits) {
+                EXPECT_EQ(std::filesystem::file_size(path), sizes[i]);
+            } else {
+                EXPECT_EQ(ReadAll(path), Bytes("old"));
+                complete[std::string(owners[i]) == "cube"] = false;
+            }
+        }
+        EXPECT_EQ(said.find(".tmp"), std::string::npos) << said;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(said.find("incomplete: not every file of floor ") == std::string::npos, complete[0]) << said;
+        EXPECT_EQ(said.find("incomplete: not every file of cube ") == std::string::npos, complete[1]) << said;
+        // The scene is finished all the same: the floor shows its lightmap as a layer.
+        EXPECT_NE(FaceOf(0).lightmapTexture, 0);
+        EXPECT_TRUE(DrawFrame());
+    }
 }
 
 TEST_F(RadiosityGl, ReadBacksOfOddSizesAreTightlyPackedAndStayInTheirBuffer) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/startup.h"
 #include "core/gl_startup.h"
 #include "core/windowed_engine.h"
 #include "platform/window.h"

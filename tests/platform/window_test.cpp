@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/gl_startup.h"
 #include "core/windowed_engine.h"
 
 namespace {
@@ -15,7 +16,7 @@ template <class Condition>
 bool PumpUntil(Engine& engine, Condition done) {
     for (int i = 0; i < 200 && !done(); ++i) {
         glfwWaitEventsTimeout(0.05);
-        PumpEvents(engine);
+        PumpEvents(engine.window);
     }
     return done();
 }
@@ -28,7 +29,7 @@ TEST(WindowGl, OpensAtItsStartupPlaceAndSize) {
     EXPECT_EQ(engine.windowX, 360);
     EXPECT_EQ(engine.windowY, 140);
     int width = 0, height = 0;
-    FramebufferSize(engine, width, height);
+    FramebufferSize(engine.window, width, height);
     // No window manager under the virtual server: the frame is empty and the client area is
     // the whole window.
     EXPECT_EQ(width, 1200);
@@ -72,10 +73,10 @@ TEST(WindowGl, AStoppedEngineIgnoresWindowEvents) {
     glfwSetWindowSize(engine.window, 640, 480);
     int width = 0, height = 0;
     ASSERT_TRUE(PumpUntil(engine, [&] {
-        FramebufferSize(engine, width, height);
+        FramebufferSize(engine.window, width, height);
         return width == 640;
     }));
-    PumpEvents(engine);
+    PumpEvents(engine.window);
     EXPECT_EQ(engine.width, 1200);
     EXPECT_EQ(engine.height, 800);
 }

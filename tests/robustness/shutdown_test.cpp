@@ -10,6 +10,7 @@
 #include "commands/dispatch.h"
 #include "commands/drain.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "platform/ticks.h"
 #include "script/command_ring.h"
 #include "script/script_runner.h"

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
+#include "assets/data_file.h"
+#include "assets/mesh_cache.h"
 #include "core/engine.h"
 #include "scene/mesh_preparation.h"
 #include "scene/scene_test_files.h"
@@ -121,4 +125,49 @@ TEST(SceneObject, LoadPrefersTheCacheFileAndFallsBackInOrder) {
     EXPECT_TRUE(object.changed);
     EXPECT_FALSE(object.active);
     EXPECT_EQ(object.localBox[1][0], 1.0f);   // bounds computed
+}
+
+// A cache the engine cannot read whole is left alone and the loader goes on to the model
+// beside it: seven zero bytes (no mesh group), a cache with bytes after its end, and a model
+// file far above the size limit (sparse, so no space is taken).
+TEST(SceneObject, UnreadableCachesAreLeftAloneAndTheModelLoads) {
+    TempDir dir;
+    Engine engine;
+    engine.dataPath = dir.path;
+    SceneObject sample(engine);
+    ASSERT_TRUE([&] {
+        dir.Write("sample.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
+        return sample.Load("sample");
+    }());
+    std::vector<std::uint8_t> trailing = EncodeMeshCache(sample);
+    trailing.push_back(0);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> cache;
+    };
+    const Case cases[] = {{"zeros", std::vector<std::uint8_t>(7, 0)}, {"trailing", trailing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cache = dir.Write(std::string(c.name) + ".gfx", c.cache);
+        dir.Write(std::string(c.name) + ".obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        SceneObject object(engine);
+        ASSERT_TRUE(object.Load(c.name));
+        ASSERT_EQ(object.meshGroups.size(), 1u);
+        EXPECT_EQ(object.meshGroups[0].vertexCount, 3);
+        EXPECT_EQ(ReadAll(cache), c.cache) << "the cache is not written over";
+        std::filesystem::remove(dir.path + c.name + ".obj");
+        SceneObject alone(engine);
+        EXPECT_FALSE(alone.Load(c.name));
+        EXPECT_EQ(ReadAll(cache), c.cache);
+    }
+    dir.Write("big.gfx", "");
+    std::filesystem::resize_file(dir.path + "big.gfx", kModelFileLimit + 1);
+    dir.Write("big.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    SceneObject big(engine);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(big.Load("big"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("korvane: cannot read " + dir.path + "big.gfx: larger than the limit of 1 GiB"),
+              std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::file_size(dir.path + "big.gfx"), kModelFileLimit + 1);
 }

@@ -9,6 +9,7 @@
 
 #include "commands/drain.h"
 #include "core/engine.h"
+#include "core/startup.h"
 #include "script/script_runner.h"
 #include "script/syntax_tree.h"
 

@@ -2,6 +2,7 @@
 
 #include "commands/dispatch.h"
 #include "commands/drain.h"
+#include "core/startup.h"
 #include "script/script_runner.h"
 
 void ScriptPoster::Begin(std::function<void()> body) {

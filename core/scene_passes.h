@@ -1,0 +1,10 @@
+#pragma once
+
+struct Engine;
+
+// The scene passes under the current modelview, projection and viewport: the opaque pass
+// (lights, skybox, objects, shadows, CSG, the blended object draw), then the additive pass
+// (flares, particles). Applies no camera view and runs no pre- or post-pass, so views of their
+// own (bloom, render-to-texture, radiosity samples) set up modelview, viewport and frustum
+// first and then call this. Leaves the state the additive pass leaves.
+void DrawScenePasses(Engine& engine);
