@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -111,3 +112,5 @@ int DeformerCommand(Deformer& deformer, const char* name, const float* args) {
     row->run(deformer, args);
     return 0;
 }
+
+KeywordList DeformerKeywords() { return KeywordsOf(kDeformerRows); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -204,3 +205,5 @@ int FramerCommand(Framer& framer, const char* name, const float* args) {
     row->run(framer, args);
     return 0;
 }
+
+KeywordList FramerKeywords() { return KeywordsOf(kFramerRows); }

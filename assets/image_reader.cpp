@@ -10,6 +10,7 @@
 
 #include "assets/file_lookup.h"
 #include "core/engine.h"
+#include "platform/user_messages.h"
 
 // Step 7 of the reader and the screenshot code depend on the library keeping blue first in memory.
 static_assert(FI_RGBA_RED == 2 && FI_RGBA_GREEN == 1 && FI_RGBA_BLUE == 0, "image library pixels must be BGR(A)");
@@ -208,12 +209,35 @@ Bitmap LoadBitmap(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& byt
     return bitmap;
 }
 
-// Palette images become true colour: their bytes are palette indices, not grey levels.
-Bitmap ExpandPalette(Bitmap bitmap) {
-    if (FreeImage_GetColorType(bitmap.get()) != FIC_PALETTE) return bitmap;
-    FIBITMAP* expanded = FreeImage_IsTransparent(bitmap.get()) ? FreeImage_ConvertTo32Bits(bitmap.get())
-                                                               : FreeImage_ConvertTo24Bits(bitmap.get());
-    return Bitmap(expanded);
+// Layouts the texture code does not take become 8-bit RGB, or RGBA when they carry alpha:
+// palettes (their bytes are palette indices, not grey levels), 1, 2 and 4 bits per pixel,
+// 16-bit 555/565 pixels, and 16 bits per channel as image editors write them. 8-bit grey,
+// 24-bit and 32-bit pixels stay as they are.
+Bitmap ToEightBitChannels(Bitmap bitmap) {
+    FIBITMAP* image = bitmap.get();
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(image);
+    const unsigned bits = FreeImage_GetBPP(image);
+    if (type == FIT_BITMAP && FreeImage_GetColorType(image) != FIC_PALETTE && (bits == 8 || bits == 24 || bits == 32))
+        return bitmap;
+    if (type == FIT_UINT16) {
+        // 16-bit grey: the high byte of each value, then spread over three channels.
+        const unsigned width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image);
+        Bitmap grey(FreeImage_Allocate(int(width), int(height), 8));
+        if (!grey) return nullptr;
+        RGBQUAD* palette = FreeImage_GetPalette(grey.get());
+        for (int i = 0; i < 256; ++i) palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = BYTE(i);
+        for (unsigned y = 0; y < height; ++y) {
+            const WORD* in = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(image, int(y)));
+            BYTE* out = FreeImage_GetScanLine(grey.get(), int(y));
+            for (unsigned x = 0; x < width; ++x) out[x] = BYTE(in[x] >> 8);
+        }
+        return Bitmap(FreeImage_ConvertTo24Bits(grey.get()));
+    }
+    if (type == FIT_RGBA16) return Bitmap(FreeImage_ConvertTo32Bits(image));
+    if (type == FIT_RGB16) return Bitmap(FreeImage_ConvertTo24Bits(image));
+    if (type != FIT_BITMAP) return nullptr;
+    return Bitmap(FreeImage_IsTransparent(image) || bits == 32 ? FreeImage_ConvertTo32Bits(image)
+                                                               : FreeImage_ConvertTo24Bits(image));
 }
 
 // Edge after the power-of-two rounding and the engine's size limit (the limit itself is not
@@ -251,20 +275,33 @@ int PowerOfTwoEdge(int edge) {
     return result;
 }
 
+namespace {
+// A file that is there but gives no image is told, with the reason; a missing one is not (its
+// callers know whether the name was optional).
+bool Refuse(const std::string& path, const char* reason) {
+    TellUser("%scannot read the image %s: %s", CommandPrefix().c_str(), path.c_str(), reason);
+    return false;
+}
+}
+
 bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
     std::string found;
     if (!FindImageFile(path, found)) return false;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(found, bytes)) return false;
+    if (!ReadWholeFile(found, bytes)) return Refuse(found, "it is empty, unreadable or larger than the limit");
     QuietScope quiet;
     const FREE_IMAGE_FORMAT format = DetectFormat(bytes, found);
-    if (format == FIF_UNKNOWN || !HeaderAcceptable(format, bytes)) return false;
+    if (format == FIF_UNKNOWN) return Refuse(found, "not an image format the image library reads");
+    if (!HeaderAcceptable(format, bytes)) return Refuse(found, "its header is damaged or claims a size beyond the limit");
     Bitmap bitmap = LoadBitmap(format, bytes);
-    if (bitmap) bitmap = ExpandPalette(std::move(bitmap));
+    if (!bitmap) return Refuse(found, "the image library could not decode it (damaged or truncated)");
+    bitmap = ToEightBitChannels(std::move(bitmap));
     if (bitmap) bitmap = FitSize(std::move(bitmap), engine.textureSizeLimit);
-    if (!bitmap || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP) return false;
+    if (!bitmap || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP)
+        return Refuse(found, "its pixel layout cannot be converted to 8 bits per channel");
     const int components = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);
-    if (components != 1 && components != 3 && components != 4) return false;
+    if (components != 1 && components != 3 && components != 4)
+        return Refuse(found, "its pixel layout cannot be converted to 8 bits per channel");
     const int width = static_cast<int>(FreeImage_GetWidth(bitmap.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(bitmap.get()));
     const std::size_t rowBytes = std::size_t(width) * components;

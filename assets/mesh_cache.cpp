@@ -112,6 +112,8 @@ void AttachFaceGroupTextures(SceneObject& object, const PendingFaceGroup& pendin
     if (!pending.lightmap || !object.engine || !object.engine->lightmaps) return;
     const std::string name = LightmapTextureName(object.name, pending.group, pending.faceGroup, "_LITE");
     const int index = name.empty() ? 0 : LoadTexture(*object.engine, name.c_str(), GL_REPEAT);
+    if (index == 0 && !name.empty())
+        ReportMissingImage(*object.engine, name.c_str(), ("the mesh cache of '" + object.name + "' names the lightmap").c_str());
     object.meshGroups[pending.group].faceGroups[pending.faceGroup].lightmapTexture =
         std::int16_t(IsTextureIndex(index) ? index : 0);
 }

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "assets/texture_sets.h"
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -66,6 +68,8 @@ bool LoadSkyboxSet(Engine& engine, Skybox& skybox, const char* name) {
     for (int face = 0; face < 6; ++face) {
         const std::string faceName = std::string(name) + kFaceSuffixes[face];
         skybox.faceTextures[face] = static_cast<std::int16_t>(LoadTexture(engine, faceName.c_str(), GL_CLAMP_TO_EDGE));
+        if (skybox.faceTextures[face] == 0)
+            ReportMissingImage(engine, faceName.c_str(), ("the skybox set '" + std::string(name) + "' needs the face").c_str());
     }
     return skybox.faceTextures[0] != 0;
 }
@@ -122,3 +126,5 @@ void DrawSkybox(Engine& engine) {
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CCW);
 }
+
+KeywordList SkyboxKeywords() { return KeywordsOf(kSkyboxKeywords); }

@@ -3,9 +3,12 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <string>
 
+#include "assets/file_lookup.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "platform/user_messages.h"
 #include "scene/scene_object.h"
 
 bool ComposeTextureName(char (&out)[kTextureNameLimit + 1], const char* base, const char* suffix) {
@@ -15,6 +18,14 @@ bool ComposeTextureName(char (&out)[kTextureNameLimit + 1], const char* base, co
     std::memcpy(out, base, baseLength);
     std::memcpy(out + baseLength, suffix, suffixLength + 1);
     return true;
+}
+
+void ReportMissingImage(const Engine& engine, const char* name, const char* what) {
+    std::string found;
+    const std::string path = engine.dataPath + name;
+    if (FindDataFile(path, found) || FindDataFile(path + ".jpg", found) || FindDataFile(path + ".png", found)) return;
+    TellUser("%s%s '%s', but there is no %s, %s.jpg or %s.png in %s", CommandPrefix().c_str(), what, name, name, name,
+             name, engine.dataPath.c_str());
 }
 
 namespace {
@@ -35,6 +46,7 @@ void LoadFaceGroupTextures(SceneObject& object, FaceGroup& faces, const char* na
     if (!object.engine || !name) return;
     Engine& engine = *object.engine;
     faces.baseTexture = AsLayer(LoadSuffixed(engine, name, ""));
+    if (faces.baseTexture == 0) ReportMissingImage(engine, name, ("model '" + object.name + "' names the texture").c_str());
     if (const TextureEntry* base = engine.textures.At(faces.baseTexture); faces.baseTexture != 0 && base &&
                                                                          base->components == 4) {
         faces.transparent = true;

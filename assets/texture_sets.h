@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 
+struct Engine;
 struct SceneObject;
 struct FaceGroup;
 
@@ -17,3 +18,8 @@ bool ComposeTextureName(char (&out)[kTextureNameLimit + 1], const char* base, co
 // tangents when a normal map was found. Out-of-range groups are ignored.
 void LoadFaceGroupTextures(SceneObject& object, int group, int faceGroup, const char* name);
 void LoadFaceGroupTextures(SceneObject& object, FaceGroup& faces, const char* name);
+
+// Tells the user that `what` names the image `name` (as "<what> 'name', but there is no ...")
+// when no file of that name, nor with ".jpg" or ".png", is in the data directory. Silent when
+// one exists: an image that exists but cannot be read is told by the image reader.
+void ReportMissingImage(const Engine& engine, const char* name, const char* what);

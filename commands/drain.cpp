@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/dispatch.h"
+#include "platform/user_messages.h"
 #include "core/engine.h"
 #include "script/command_ring.h"
 #include "script/script_runner.h"
@@ -28,14 +29,21 @@ void DrainCommands(Engine& engine) {
             name[sizeof name - 1] = '\0';
             float args[5];
             std::memcpy(args, slot.args, sizeof args);
-            if (Dispatch(engine, classCode, name, args, result) == 1) {
+            SetCommandOrigin(&engine.dataPath, ring.lines[index]);
+            const int answer = Dispatch(engine, classCode, name, args, result);
+            if (answer == 1) {
                 std::printf("script error\nunrecognized command: <%s>\n", name);
                 std::fflush(stdout);
+                TellUser("%scommand processing has stopped at '%s', which nothing recognised; no later "
+                         "command of the script runs (korvane --check finds such mistakes before a run)",
+                         CommandPrefix().c_str(), name);
+                SetCommandOrigin(nullptr, 0);
                 // Stops for good: the slot stays occupied and readIndex does not move.
                 if (engine.scriptRunner) engine.scriptRunner->active = 0;
                 return;
             }
         }
+        SetCommandOrigin(nullptr, 0);
         slot.args[0] = static_cast<float>(result);
         ring.StoreClass(index, kFreeSlot);
         ring.readIndex.store(index == kRingSlots - 1 ? 0 : index + 1, std::memory_order_relaxed);

@@ -10,11 +10,13 @@
 #include "assets/file_lookup.h"
 #include "assets/skybox.h"
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "core/picking.h"
 #include "core/input.h"
 #include "platform/numeric.h"
+#include "platform/user_messages.h"
 #include "effects/fluid.h"
 #include "effects/lens_flares.h"
 #include "effects/particles.h"
@@ -148,6 +150,10 @@ int LoadCommand(Engine& engine, const char* name, int& result) {
         }
         return 0;
     }
+    std::string tried;
+    for (const LoadExtension& entry : kLoadExtensions) tried += (tried.empty() ? "" : ", ") + std::string(name) + "." + entry.extension;
+    TellUser("%sload(\"%s\"): no file %s in %s", CommandPrefix().c_str(), name, tried.c_str(),
+             engine.dataPath.c_str());
     return 1;
 }
 
@@ -272,4 +278,13 @@ int LifecycleCommand(Engine& engine, int classCode, const char* name, const floa
     case kClassStatus: return Run(kStatusRows, engine, name, args, result);
     default: return 1;
     }
+}
+
+KeywordList DeleteClassNames() { return KeywordsOf(kDeleteRows); }
+KeywordList NewClassNames() { return KeywordsOf(kNewRows); }
+KeywordList StatusQueryNames() { return KeywordsOf(kStatusRows); }
+KeywordList LoadExtensionNames() {
+    KeywordList extensions;
+    for (const LoadExtension& entry : kLoadExtensions) extensions.push_back(entry.extension);
+    return extensions;
 }

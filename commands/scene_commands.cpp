@@ -2,6 +2,7 @@
 
 #include "assets/cube_map.h"
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -128,3 +129,5 @@ int SceneCommand(Engine& engine, const char* name, const float* args, int& resul
     row->run(engine, name, args);
     return 0;
 }
+
+KeywordList SceneKeywords() { return KeywordsOf(kSceneKeywords); }

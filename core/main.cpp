@@ -10,30 +10,56 @@
 #include "core/startup.h"
 #include "core/frame.h"
 #include "platform/window.h"
+#include "commands/script_check.h"
 #include "script/script_runner.h"
+#include "script/script_trace.h"
 
 namespace {
 const char kUsage[] =
-    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--check [DIR]] [--help] [--version]\n"
+    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--hud] [--trace[=WORDS]]\n"
+    "               [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
-    "the window opens on an empty scene.\n"
+    "the window opens on an empty scene. The examples/ folder of the source holds a data\n"
+    "folder per feature (korvane --data examples/tutorial).\n"
     "\n"
-    "  --data DIR     data directory: the script, models, images; screenshots are saved here\n"
-    "  --frames N     stop after N rendered frames, shut down normally and print\n"
-    "                 \"korvane: N frames in S s, F frames/s\" on standard error\n"
-    "  --screenshot   with --frames: save the last frame as screen<n>.png in the data\n"
-    "                 directory (the first free number) and print its path\n"
-    "  --check [DIR]  only parse DIR/script.txt (default: the data directory); exit status 0\n"
-    "                 when it has no errors, 1 otherwise\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n";
+    "  --data DIR      data directory (also --data=DIR): the script, models, images;\n"
+    "                  screenshots are saved here. It must be a folder.\n"
+    "  --frames N      stop after N rendered frames (also --frames=N), shut down normally and\n"
+    "                  print \"korvane: N frames in S s, F frames/s\" on standard error\n"
+    "  --screenshot    with --frames: save the last frame as screen<n>.png in the data\n"
+    "                  directory (the first free number) and print its path\n"
+    "  --hud           start with the statistics display shown (key F toggles it)\n"
+    "  --trace[=WORDS] print every command the script posts, with its line, and every answer\n"
+    "                  it waits for, on standard error; WORDS picks statement words\n"
+    "                  (--trace=load,object)\n"
+    "  --check [DIR]   check DIR/script.txt (default: the data directory) without running it:\n"
+    "                  syntax, command and class names, files that \"load\" names; exit\n"
+    "                  status 0 when clean, 1 otherwise\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Keys while it runs (the script can switch them off):\n"
+    "  up, down        walk forward and back, 10 units a step whatever the scene's size\n"
+    "                  (the script's \"scene speed\" changes it)\n"
+    "  left, right     turn\n"
+    "  mouse drag      look around (or turn the chosen object); wheel: walk\n"
+    "  C               choose the next object for the mouse to turn\n"
+    "  F               statistics display on and off\n"
+    "  I               next debug overlay: bounding boxes, vertex numbers, triangle\n"
+    "                  numbers, animation paths, none\n"
+    "  D               wireframe on and off\n"
+    "  G               save a screenshot as screen<n>.png in the data directory\n"
+    "  S               stereo view on and off; 1 and 2 eye angle, 3 and 4 eye distance\n"
+    "  Escape          quit\n";
 
 struct Options {
     StartOptions start;
+    bool dataGiven = false;
     int frames = 0;
     bool screenshot = false;
+    bool hud = false;
     bool check = false;
     std::string checkDir;
 };
@@ -47,6 +73,28 @@ int ParseFrames(const char* text) {
     return static_cast<int>(value);
 }
 
+// The value of "--name=value" or "--name value"; null when none was given. `i` moves past a
+// separate value.
+const char* OptionValue(int argc, char** argv, int& i, const char* name) {
+    const char* arg = argv[i];
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(arg, name, length) != 0) return nullptr;
+    if (arg[length] == '=') return arg + length + 1;
+    if (arg[length] != '\0') return nullptr;
+    if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) return argv[++i];
+    return nullptr;
+}
+
+bool Is(const char* arg, const char* name) {
+    const std::size_t length = std::strlen(name);
+    return std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '=');
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Returns -1 to go on, otherwise the exit status.
 int ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -57,19 +105,43 @@ int ParseArguments(int argc, char** argv, Options& options) {
         } else if (!std::strcmp(arg, "--version")) {
             std::puts("korvane 2.11");
             return 0;
-        } else if (!std::strcmp(arg, "--data") && i + 1 < argc) {
-            options.start.dataPath = argv[++i];
-        } else if (!std::strcmp(arg, "--frames") && i + 1 < argc) {
-            options.frames = ParseFrames(argv[++i]);
+        } else if (Is(arg, "--data")) {
+            const char* dir = OptionValue(argc, argv, i, "--data");
+            if (!dir || !*dir) {
+                std::fprintf(stderr, "korvane: --data needs a folder: --data DIR or --data=DIR\n");
+                return 2;
+            }
+            if (!IsDirectory(dir)) {
+                std::fprintf(stderr, "korvane: %s: no such folder (given with --data)\n", dir);
+                return 2;
+            }
+            options.start.dataPath = dir;
+            options.dataGiven = true;
+        } else if (Is(arg, "--frames")) {
+            const char* count = OptionValue(argc, argv, i, "--frames");
+            if (!count) {
+                std::fprintf(stderr, "korvane: --frames needs a number: --frames N or --frames=N\n");
+                return 2;
+            }
+            options.frames = ParseFrames(count);
             if (options.frames == 0) {
-                std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", argv[i]);
+                std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", count);
                 return 2;
             }
         } else if (!std::strcmp(arg, "--screenshot")) {
             options.screenshot = true;
-        } else if (!std::strcmp(arg, "--check")) {
+        } else if (!std::strcmp(arg, "--hud")) {
+            options.hud = true;
+        } else if (Is(arg, "--trace")) {
+            std::string bad;
+            if (!EnableTrace(arg[7] == '=' ? arg + 8 : "", bad)) {
+                std::fprintf(stderr, "korvane: --trace: '%s' is no statement word (object, scene, load, new, ...)\n",
+                             bad.c_str());
+                return 2;
+            }
+        } else if (Is(arg, "--check")) {
             options.check = true;
-            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) options.checkDir = argv[++i];
+            if (const char* dir = OptionValue(argc, argv, i, "--check")) options.checkDir = dir;
         } else {
             std::fprintf(stderr, "korvane: unknown option '%s'\n%s", arg, kUsage);
             return 2;
@@ -82,19 +154,11 @@ int ParseArguments(int argc, char** argv, Options& options) {
     return -1;
 }
 
-// Parses the script without running anything.
+// Checks the script without running anything.
 int CheckScript(const Options& options) {
     std::string dir = options.checkDir;
     if (dir.empty()) dir = options.start.dataPath.empty() ? ExecutableDirectory() + "Data" : options.start.dataPath;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    const std::string path = dir + "/script.txt";
-    const int errors = ParseScriptFile(path);
-    if (errors == 0) return 0;
-    if (errors < 0)
-        std::fprintf(stderr, "korvane: %s: cannot open the script\n", path.c_str());
-    else
-        std::fprintf(stderr, "korvane: %s: %d error%s\n", path.c_str(), errors, errors == 1 ? "" : "s");
-    return 1;
+    return CheckScriptFile(dir);
 }
 
 // A missing script is not an error (the scene is just empty), but a new user should learn
@@ -124,19 +188,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReportMissingScript(engine->dataPath);
+    if (options.hud) engine->showInfo = 1;
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const std::string screenshot = engine->lastScreenshotPath;
+    const bool screenshotSaved = !engine->lastScreenshotPath.empty();
     ShutdownEngine(std::move(engine));
     if (options.frames > 0) {
         std::fprintf(stderr, "korvane: %d frames in %.2f s, %.1f frames/s\n", frames, seconds,
                      seconds > 0.0 ? frames / seconds : 0.0);
-        if (options.screenshot) {
-            if (screenshot.empty())
-                std::fprintf(stderr, "korvane: no screenshot was saved\n");
-            else
-                std::fprintf(stderr, "korvane: screenshot saved to %s\n", screenshot.c_str());
-        }
+        // A saved screenshot has told its path already.
+        if (options.screenshot && !screenshotSaved) std::fprintf(stderr, "korvane: no screenshot was saved\n");
     }
     return 0;
 }

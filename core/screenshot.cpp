@@ -10,6 +10,7 @@
 
 #include "assets/png_file.h"
 #include "core/engine.h"
+#include "platform/user_messages.h"
 
 // The pixels are read as blue-green-red bytes and handed over unchanged.
 static_assert(FI_RGBA_RED == 2 && FI_RGBA_BLUE == 0, "the image library keeps pixels in BGR order");
@@ -42,6 +43,7 @@ std::string SaveScreenshot(Engine& engine) {
     std::string reason;
     if (WritePng24(path, pixels.data(), width, height, pitch, reason)) {
         engine.lastScreenshotPath = path;
+        TellUser("screenshot saved to %s", path.c_str());
         return path;
     }
     engine.lastScreenshotPath.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "effects/surface_grid.h"
@@ -153,3 +154,5 @@ void UpdateFluids(Engine& engine) {
     for (int slot = 0; slot < engine.fluids.count; ++slot)
         if (Fluid* fluid = engine.fluids.At(slot)) UpdateFluid(engine, *fluid);
 }
+
+KeywordList FluidKeywords() { return KeywordsOf(kFluidRows); }

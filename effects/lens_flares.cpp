@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -414,3 +415,5 @@ void DrawFlares(Engine& engine) {
     for (int slot = 0; slot < engine.flares.count; ++slot)
         if (LensFlare* flare = engine.flares.At(slot)) DrawFlare(engine, *flare);
 }
+
+KeywordList FlareKeywords() { return KeywordsOf(kFlareRows); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -319,3 +320,5 @@ void DrawParticleSystems(Engine& engine) {
         if (ParticleSystem* system = engine.particles.At(slot)) DrawParticleSystem(engine, *system);
     if (normals) glEnableClientState(GL_NORMAL_ARRAY);
 }
+
+KeywordList ParticleKeywords() { return KeywordsOf(kParticleRows); }

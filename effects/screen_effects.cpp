@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "effects/screen_textures.h"
@@ -101,3 +102,7 @@ void Bloom::Release(Engine& owner) {
 }
 
 bool BloomFullScreen(const Engine& engine) { return engine.bloom && engine.bloom->fullscreen; }
+
+KeywordList BlurKeywords() { return KeywordsOf(kBlurRows); }
+KeywordList GlowKeywords() { return KeywordsOf(kGlowRows); }
+KeywordList BloomKeywords() { return KeywordsOf(kBloomRows); }

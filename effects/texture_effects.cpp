@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -139,3 +140,5 @@ void UpdateTextureEffects(Engine& engine) {
         if (effect->shifting && now > effect->nextShiftTick) ScrollCoordinates(*effect, *binding.group, now);
     }
 }
+
+KeywordList TexgfxKeywords() { return KeywordsOf(kEffectRows); }

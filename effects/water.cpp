@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "effects/surface_grid.h"
@@ -173,3 +174,5 @@ void UpdateWaters(Engine& engine) {
     for (int slot = 0; slot < engine.waters.count; ++slot)
         if (Water* water = engine.waters.At(slot)) UpdateWater(engine, *water);
 }
+
+KeywordList WaterKeywords() { return KeywordsOf(kWaterRows); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -196,3 +197,5 @@ void DrawCsgPairs(Engine& engine) {
         if (csg && csg->active) DrawPair(engine, *csg);
     }
 }
+
+KeywordList CsgKeywords() { return KeywordsOf(kCsgRows); }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -114,3 +115,5 @@ int LightCommand(Light& light, const char* name, const float* args) {
     row->run(light, args);
     return 0;
 }
+
+KeywordList LightKeywords() { return KeywordsOf(kLightRows); }

@@ -12,6 +12,7 @@
 
 #include "assets/mesh_cache.h"
 #include "assets/texture_table.h"
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -629,3 +630,5 @@ void Radiosity::Release(Engine& owner) {
     FinishLightmaps(*this, owner);
     RestoreEngine(*this, owner);
 }
+
+KeywordList RadiosityKeywords() { return KeywordsOf(kRadiosityRows); }

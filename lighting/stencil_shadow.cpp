@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "lighting/lights.h"
@@ -230,3 +231,5 @@ int ShadowCommand(Shadow& shadow, const char* name, const float* args) {
     row->run(shadow, args);
     return 0;
 }
+
+KeywordList ShadowKeywords() { return KeywordsOf(kShadowRows); }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
@@ -248,4 +249,10 @@ void Scale(SceneObject& object, float sx, float sy, float sz) {
     object.RebuildMatrix();
     ComputeNormals(object);
     object.changed = true;
+}
+
+KeywordList ObjectKeywords() {
+    KeywordList keywords = KeywordsOf(kObjectRows);
+    keywords.insert(keywords.end(), std::begin(kProgramKeywords), std::end(kProgramKeywords));
+    return keywords;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "assets/cube_map.h"
 #include "assets/file_lookup.h"
@@ -10,6 +11,7 @@
 #include "assets/import_obj.h"
 #include "assets/mesh_cache.h"
 #include "core/engine.h"
+#include "platform/user_messages.h"
 #include "scene/mesh_preparation.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
@@ -42,6 +44,26 @@ struct ModelLoader {
 };
 constexpr ModelLoader kModelLoaders[] = {
     {"gfx", ModelKind::Cache}, {"3ds", ModelKind::Studio}, {"obj", ModelKind::Wavefront}};
+
+// Why a model file that exists could not be read, for the message that names it.
+std::string ModelProblem(ModelKind kind, const std::string& path) {
+    switch (kind) {
+    case ModelKind::Cache: return "not a mesh cache this engine reads, or a damaged one";
+    case ModelKind::Wavefront: return "no face the OBJ reader understands (it reads v, vt, vn, f, g and usemtl lines)";
+    case ModelKind::Studio: break;
+    }
+    unsigned char first[2] = {0, 0};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::size_t got = file ? std::fread(first, 1, 2, file) : 0;
+    if (file) std::fclose(file);
+    const unsigned chunk = unsigned(first[0]) | unsigned(first[1]) << 8;
+    if (got < 2 || chunk != 0x4D4D) {
+        char text[64];
+        std::snprintf(text, sizeof text, "not a 3DS file: the first chunk is 0x%04X", chunk);
+        return text;
+    }
+    return "the 3DS file is damaged or holds no mesh";
+}
 
 bool ReadModel(SceneObject& object, ModelKind kind, const std::string& path) {
     switch (kind) {
@@ -101,6 +123,7 @@ bool SceneObject::Load(const std::string& modelName) {
             loaded = true;
             break;
         }
+        TellUser("%scannot read %s: %s", CommandPrefix().c_str(), path.c_str(), ModelProblem(loader.kind, path).c_str());
     }
     if (!loaded) return false;
     cubeMap = LoadCubeMap(*engine, (modelName + "_CUBEMAP").c_str());

@@ -9,7 +9,10 @@ namespace {
 // Both sides poll at this pace while the ring is full or a result is awaited.
 constexpr int kPollMs = 10;
 CommandRing ring;
+thread_local int postingLine = 0;
 }
+
+void SetPostingLine(int line) { postingLine = line; }
 
 CommandRing& TheCommandRing() { return ring; }
 
@@ -34,6 +37,7 @@ int Post(const CommandSlot& slot, bool wait) {
     while (ring.LoadClass(index) != kFreeSlot) SleepMs(kPollMs);
     std::memcpy(target.name, slot.name, sizeof target.name);
     std::memcpy(target.args, slot.args, sizeof target.args);
+    ring.lines[index] = postingLine;
     ring.StoreClass(index, slot.classCode);
     int result = 0;
     if (wait) {

@@ -26,6 +26,9 @@ struct CommandRing {
     CommandSlot slots[kRingSlots];
     std::atomic<int> writeIndex{0};   // changed by the script thread only
     std::atomic<int> readIndex{0};    // changed by the main thread only
+    // The script line of the statement each slot carries (0 when unknown), written with the
+    // payload before the class byte is published; messages about a command name it.
+    std::int32_t lines[kRingSlots] = {};
 
     // Both indexes to 0 and every slot free; only while no thread posts.
     void Reset();
@@ -45,6 +48,9 @@ CommandRing& TheCommandRing();
 // With `wait` it blocks until the main thread executed it and returns the command's result
 // (args[0] truncated toward zero); without, it returns 0.
 int Post(const CommandSlot& slot, bool wait);
+
+// Script thread: the script line of the statements it posts next (0: unknown).
+void SetPostingLine(int line);
 
 // Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
 CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);

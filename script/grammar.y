@@ -18,12 +18,27 @@ struct SyntaxNode;
 }
 
 %code {
-static int yylex(YYSTYPE* value, ParseState& state) { return state.lexer->Next(*value); }
-static void yyerror(ParseState& state, const char* message) { ReportScriptError(state, message); }
+#include "script/script_messages.h"
+
+static int yylex(YYSTYPE* value, YYLTYPE* place, ParseState& state) {
+    const int code = state.lexer->Next(*value);
+    place->first_line = place->last_line = code ? state.tokenLine : state.endLine;
+    place->first_column = place->last_column = code ? state.tokenColumn : state.endColumn;
+    return code;
+}
+static void yyerror(YYLTYPE*, ParseState& state, const char* message) { ReportScriptError(state, message); }
+
+// The node keeps where its name stands, for messages while the script runs and for --check.
+static SyntaxNode* At(SyntaxNode* node, const YYLTYPE& place) {
+    node->line = place.first_line;
+    node->column = place.first_column;
+    return node;
+}
 }
 
 %define api.pure full
-%define parse.error simple
+%define parse.error custom
+%locations
 %param { ParseState& state }
 
 %union {
@@ -70,7 +85,7 @@ statement
     | expression T_ENDSTMT              { $$ = MakeNode(state, kExprStmt, $1); }
     | T_PRINT expression T_ENDSTMT      { $$ = MakeNode(state, kPrint, $2); }
     | T_PRINT T_COMMAS identifier T_COMMAS T_ENDSTMT
-                                        { $$ = MakeNamedNode(state, kPrint, $3); }
+                                        { $$ = At(MakeNamedNode(state, kPrint, $3), @3); }
     | if_statement
     | while_statement
     | compound_statement
@@ -89,151 +104,151 @@ statement
 /* Entity statements: keyword, slot expression, command name, then the arguments. */
 scene_statement
     : T_OBJECT expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kObjectCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kObjectCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_OBJECT expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kObjectCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kObjectCmd, $3, $2, $5, $7, $9), @3); }
     | T_OBJECT expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kObjectCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kObjectCmd, $3, $2, $5, $7), @3); }
     | T_OBJECT expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kObjectCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kObjectCmd, $3, $2, $4), @3); }
     | T_OBJECT expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kObjectCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kObjectCmd, $3, $2), @3); }
     | T_DEFORM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kDeformCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kDeformCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_DEFORM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kDeformCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kDeformCmd, $3, $2, $5, $7, $9), @3); }
     | T_DEFORM expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kDeformCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kDeformCmd, $3, $2, $5, $7), @3); }
     | T_DEFORM expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kDeformCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kDeformCmd, $3, $2, $4), @3); }
     | T_KEYFR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFramerCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kFramerCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_KEYFR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFramerCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kFramerCmd, $3, $2, $5, $7, $9), @3); }
     | T_KEYFR expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFramerCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kFramerCmd, $3, $2, $5, $7), @3); }
     | T_KEYFR expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFramerCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kFramerCmd, $3, $2, $4), @3); }
     | T_KEYFR expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFramerCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kFramerCmd, $3, $2), @3); }
     | T_LIGHT expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kLightCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kLightCmd, $3, $2, $5, $7, $9), @3); }
     | T_LIGHT expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kLightCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kLightCmd, $3, $2, $4), @3); }
     | T_TEXGFX expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kTexgfxCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kTexgfxCmd, $3, $2, $5, $7, $9), @3); }
     | T_TEXGFX expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kTexgfxCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kTexgfxCmd, $3, $2, $5, $7), @3); }
     | T_TEXGFX expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kTexgfxCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kTexgfxCmd, $3, $2, $4), @3); }
     | T_WATER expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kWaterCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kWaterCmd, $3, $2, $5, $7, $9), @3); }
     | T_WATER expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kWaterCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kWaterCmd, $3, $2, $5, $7), @3); }
     | T_WATER expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kWaterCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kWaterCmd, $3, $2, $4), @3); }
     | T_WATER expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kWaterCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kWaterCmd, $3, $2), @3); }
     | T_FLUIDE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFluidCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kFluidCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_FLUIDE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFluidCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kFluidCmd, $3, $2, $5, $7, $9), @3); }
     | T_FLUIDE expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFluidCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kFluidCmd, $3, $2, $5, $7), @3); }
     | T_FLUIDE expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFluidCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kFluidCmd, $3, $2, $4), @3); }
     | T_FLUIDE expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFluidCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kFluidCmd, $3, $2), @3); }
     | T_SHADOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kShadowCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kShadowCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_SHADOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kShadowCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kShadowCmd, $3, $2, $5, $7, $9), @3); }
     | T_SHADOW expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kShadowCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kShadowCmd, $3, $2, $5, $7), @3); }
     | T_SHADOW expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kShadowCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kShadowCmd, $3, $2, $4), @3); }
     | T_SHADOW expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kShadowCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kShadowCmd, $3, $2), @3); }
     | T_BLUR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBlurCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kBlurCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_BLUR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBlurCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kBlurCmd, $3, $2, $5, $7, $9), @3); }
     | T_BLUR expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBlurCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kBlurCmd, $3, $2, $5, $7), @3); }
     | T_BLUR expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBlurCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kBlurCmd, $3, $2, $4), @3); }
     | T_BLUR expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBlurCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kBlurCmd, $3, $2), @3); }
     | T_BLOOM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBloomCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kBloomCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_BLOOM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBloomCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kBloomCmd, $3, $2, $5, $7, $9), @3); }
     | T_BLOOM expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBloomCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kBloomCmd, $3, $2, $5, $7), @3); }
     | T_BLOOM expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBloomCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kBloomCmd, $3, $2, $4), @3); }
     | T_BLOOM expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kBloomCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kBloomCmd, $3, $2), @3); }
     | T_GLOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kGlowCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kGlowCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_GLOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kGlowCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kGlowCmd, $3, $2, $5, $7, $9), @3); }
     | T_GLOW expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kGlowCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kGlowCmd, $3, $2, $5, $7), @3); }
     | T_GLOW expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kGlowCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kGlowCmd, $3, $2, $4), @3); }
     | T_GLOW expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kGlowCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kGlowCmd, $3, $2), @3); }
     | T_CSG expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kCsgCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kCsgCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_CSG expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kCsgCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kCsgCmd, $3, $2, $5, $7, $9), @3); }
     | T_CSG expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kCsgCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kCsgCmd, $3, $2, $5, $7), @3); }
     | T_CSG expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kCsgCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kCsgCmd, $3, $2, $4), @3); }
     | T_CSG expression identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kCsgCmd, $3, $2); }
+          { $$ = At(MakeNamedNode(state, kCsgCmd, $3, $2), @3); }
     | T_FLARE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFlareCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kFlareCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_FLARE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFlareCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kFlareCmd, $3, $2, $5, $7, $9), @3); }
     | T_FLARE expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFlareCmd, $3, $2, $5, $7); }
+          { $$ = At(MakeNamedNode(state, kFlareCmd, $3, $2, $5, $7), @3); }
     | T_FLARE expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kFlareCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kFlareCmd, $3, $2, $4), @3); }
     | T_PARTICLE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kParticleCmd, $3, $2, $5, $7, $9); }
+          { $$ = At(MakeNamedNode(state, kParticleCmd, $3, $2, $5, $7, $9), @3); }
     | T_PARTICLE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kParticleCmd, $3, $2, $5, $7, $9, $11); }
+          { $$ = At(MakeNamedNode(state, kParticleCmd, $3, $2, $5, $7, $9, $11), @3); }
     | T_PARTICLE expression identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kParticleCmd, $3, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kParticleCmd, $3, $2, $4), @3); }
     | T_RADIO identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kRadioCmd, $2, $4, $6); }
+          { $$ = At(MakeNamedNode(state, kRadioCmd, $2, $4, $6), @2); }
     | T_RADIO identifier T_OPENPAR expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kRadioCmd, $2, $4); }
+          { $$ = At(MakeNamedNode(state, kRadioCmd, $2, $4), @2); }
     | T_RADIO identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kRadioCmd, $2); }
+          { $$ = At(MakeNamedNode(state, kRadioCmd, $2), @2); }
     | T_SKYBOX identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSkyboxCmd, $2, $4, $6, $8); }
+          { $$ = At(MakeNamedNode(state, kSkyboxCmd, $2, $4, $6, $8), @2); }
     | T_SKYBOX identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSkyboxCmd, $2, $3); }
+          { $$ = At(MakeNamedNode(state, kSkyboxCmd, $2, $3), @2); }
     | T_SKYBOX T_OPENPAR T_COMMAS identifier T_COMMAS T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSkyboxCmd, $4); }
+          { $$ = At(MakeNamedNode(state, kSkyboxCmd, $4), @4); }
     | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSceneCmd, $2, $4, $6); }
+          { $$ = At(MakeNamedNode(state, kSceneCmd, $2, $4, $6), @2); }
     | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSceneCmd, $2, $4, $6, $8); }
+          { $$ = At(MakeNamedNode(state, kSceneCmd, $2, $4, $6, $8), @2); }
     | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression
       T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSceneCmd, $2, $4, $6, $8, $10); }
+          { $$ = At(MakeNamedNode(state, kSceneCmd, $2, $4, $6, $8, $10), @2); }
     | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression
       T_COMMA expression T_CLOSEPAR T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSceneCmd, $2, $4, $6, $8, $10, $12); }
+          { $$ = At(MakeNamedNode(state, kSceneCmd, $2, $4, $6, $8, $10, $12), @2); }
     | T_SCENE identifier expression T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSceneCmd, $2, $3); }
+          { $$ = At(MakeNamedNode(state, kSceneCmd, $2, $3), @2); }
     | T_SCENE identifier T_ENDSTMT
-          { $$ = MakeNamedNode(state, kSceneCmd, $2); }
+          { $$ = At(MakeNamedNode(state, kSceneCmd, $2), @2); }
     ;
 
 while_statement
@@ -299,13 +314,13 @@ mul_expression
     ;
 
 simple_expression
-    : identifier                        { $$ = MakeNamedNode(state, kVarRead, $1); }
+    : identifier                        { $$ = At(MakeNamedNode(state, kVarRead, $1), @1); }
     | lvalue T_INCREMENT                { $$ = MakeNode(state, kIncrement, $1); }
     | lvalue T_DECREMENT                { $$ = MakeNode(state, kDecrement, $1); }
     | T_INCREMENT lvalue                { $$ = MakeNode(state, kIncrement, $2); }
     | T_DECREMENT lvalue                { $$ = MakeNode(state, kDecrement, $2); }
     | identifier T_OPENBRACK expression T_CLOSEBRACK
-                                        { $$ = MakeNamedNode(state, kVarRead, $1, $3); }
+                                        { $$ = At(MakeNamedNode(state, kVarRead, $1, $3), @1); }
     | T_SUB simple_expression %prec UMINUS
                                         { $$ = MakeNode(state, kNegate, $2); }
     | T_ADD simple_expression           { $$ = $2; }
@@ -319,7 +334,7 @@ simple_expression
     | T_ATAN T_OPENPAR expression T_CLOSEPAR { $$ = MakeNode(state, kAtan, $3); }
     | T_SQRT T_OPENPAR expression T_CLOSEPAR { $$ = MakeNode(state, kSqrt, $3); }
     | identifier T_OPENPAR exprlist T_CLOSEPAR
-                                        { $$ = MakeCall(state, $1, $3); }
+                                        { $$ = At(MakeCall(state, $1, $3), @1); NoteCallCount(state, $$); }
     | T_RANDOM                          { $$ = MakeNode(state, kRandom); }
     | T_RANDOM T_OPENPAR expression T_COMMA expression T_CLOSEPAR
                                         { $$ = MakeNode(state, kRandom, $3, $5); }
@@ -327,25 +342,25 @@ simple_expression
     | T_NUM                             { $$ = MakeNumber(state, $1); }
     | T_OPENPAR expression T_CLOSEPAR   { $$ = $2; }
     | T_LOAD T_OPENPAR T_COMMAS identifier T_COMMAS T_COMMA expression T_CLOSEPAR
-                                        { $$ = MakeNamedNode(state, kLoad, $4, $7); }
+                                        { $$ = At(MakeNamedNode(state, kLoad, $4, $7), @4); }
     | T_LOAD T_OPENPAR T_COMMAS identifier T_COMMAS T_CLOSEPAR
-                                        { $$ = MakeNamedNode(state, kLoad, $4); }
+                                        { $$ = At(MakeNamedNode(state, kLoad, $4), @4); }
     | T_NEW identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR
-                                        { $$ = MakeNamedNode(state, kNew, $2, $4, $6); }
+                                        { $$ = At(MakeNamedNode(state, kNew, $2, $4, $6), @2); }
     | T_NEW identifier T_OPENPAR expression T_CLOSEPAR
-                                        { $$ = MakeNamedNode(state, kNew, $2, $4); }
-    | T_NEW identifier                  { $$ = MakeNamedNode(state, kNew, $2); }
+                                        { $$ = At(MakeNamedNode(state, kNew, $2, $4), @2); }
+    | T_NEW identifier                  { $$ = At(MakeNamedNode(state, kNew, $2), @2); }
     | T_DELETE identifier T_OPENPAR expression T_CLOSEPAR
-                                        { $$ = MakeNamedNode(state, kDelete, $2, $4); }
-    | T_DELETE identifier               { $$ = MakeNamedNode(state, kDelete, $2); }
+                                        { $$ = At(MakeNamedNode(state, kDelete, $2, $4), @2); }
+    | T_DELETE identifier               { $$ = At(MakeNamedNode(state, kDelete, $2), @2); }
     | T_STATUS identifier T_OPENPAR expression T_CLOSEPAR
-                                        { $$ = MakeNamedNode(state, kStatus, $2, $4); }
+                                        { $$ = At(MakeNamedNode(state, kStatus, $2, $4), @2); }
     ;
 
 lvalue
-    : identifier                        { $$ = MakeNamedNode(state, kLValue, $1); }
+    : identifier                        { $$ = At(MakeNamedNode(state, kLValue, $1), @1); }
     | identifier T_OPENBRACK expression T_CLOSEBRACK
-                                        { $$ = MakeNamedNode(state, kLValue, $1, $3); }
+                                        { $$ = At(MakeNamedNode(state, kLValue, $1, $3), @1); }
     ;
 
 exprlist
@@ -378,12 +393,36 @@ identifier
 
 %%
 
-std::unique_ptr<ScriptProgram> ParseScriptText(const std::string& text) {
+// A syntax error: the specified report on standard output, then what was found and what the
+// grammar expected there, at its place.
+static int yyreport_syntax_error(const yypcontext_t* context, ParseState& state) {
+    ReportScriptError(state, "syntax error");
+    if (!state.fileName) return 0;
+    constexpr int kMostExpected = 4;
+    yysymbol_kind_t expected[kMostExpected + 1];
+    int count = yypcontext_expected_tokens(context, expected, kMostExpected + 1);
+    std::vector<const char*> names;
+    if (count > 0 && count <= kMostExpected)
+        for (int i = 0; i < count; ++i) names.push_back(yysymbol_name(expected[i]));
+    const YYLTYPE* place = yypcontext_location(context);
+    ExplainSyntaxError(state, yysymbol_name(yypcontext_token(context)), names, place->first_line,
+                       place->first_column);
+    return 0;
+}
+
+std::unique_ptr<ScriptProgram> ParseScriptText(const std::string& text, const char* fileName) {
     auto program = std::make_unique<ScriptProgram>();
     ParseState state(*program);
-    ScriptLexer lexer(text, state);
+    // Editors may start a file with a UTF-8 byte-order mark; it is not part of the script.
+    const bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string body = marked ? text.substr(3) : std::string();
+    const std::string& scanned = marked ? body : text;
+    state.fileName = fileName;
+    state.source = &scanned;
+    ScriptLexer lexer(scanned, state);
     state.lexer = &lexer;
     yyparse(state);
+    if (fileName && state.commentLine != 0) WarnUnclosedComment(state);
     // An aborted parse leaves no root; the error count already stops the script.
     if (!program->root) program->root = MakeNode(state, kEmpty);
     return program;

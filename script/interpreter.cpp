@@ -12,6 +12,7 @@
 #include "script/compiled_script.h"
 #include "script/entity_class.h"
 #include "script/script_math.h"
+#include "script/script_trace.h"
 #include "script/syntax_tree.h"
 
 namespace {
@@ -111,7 +112,9 @@ float Interpreter::PostSceneStatement(SyntaxNode* node) {
     SyntaxNode* children[5] = {node->c1, node->c2, node->c3, node->c4, node->c5};
     for (int i = 0; i < 5; ++i)
         if (children[i]) slot.args[i] = Evaluate(children[i]);
+    SetPostingLine(node->line);
     post(slot, false);
+    if (TraceEnabled()) TracePost(node, slot, false, 0);
     return 0.0f;
 }
 
@@ -120,7 +123,10 @@ float Interpreter::PostLifecycleStatement(SyntaxNode* node) {
     CommandSlot slot = EmptyCommand(node);
     slot.args[0] = node->c1 ? Evaluate(node->c1) : -1.0f;
     if (node->kind == kNew && node->c2) slot.args[1] = Evaluate(node->c2);
-    return static_cast<float>(post(slot, true));
+    SetPostingLine(node->line);
+    const int result = post(slot, true);
+    if (TraceEnabled()) TracePost(node, slot, true, result);
+    return static_cast<float>(result);
 }
 
 float Interpreter::Evaluate(SyntaxNode* node) {

@@ -2,6 +2,7 @@
 
 #include "script/interpreter.h"
 #include "script/script_runner.h"
+#include "script/script_trace.h"
 #include "script/syntax_tree.h"
 
 namespace {
@@ -14,7 +15,8 @@ int ParseScriptFile(const std::string& path) {
     parsedScript.reset();
     std::string text;
     if (!ReadScriptFile(path, text)) return -1;
-    parsedScript = ParseScriptText(text);
+    SetTracedFile(path);
+    parsedScript = ParseScriptText(text, path.c_str());
     return parsedScript->errorCount;
 }
 

@@ -58,6 +58,10 @@ struct SyntaxNode {
     // A statement list runs statements [0, runLength) of its program's run `run`, in order.
     std::int32_t run = -1;
     std::int32_t runLength = 0;
+    // Where the statement's name stands in the script (command, class or file name; the
+    // function name of a call), for messages; 0 for nodes without one.
+    std::int32_t line = 0;
+    std::int32_t column = 0;
 };
 
 // A variable, array or function: one per distinct (name, owner function) pair.
@@ -104,6 +108,23 @@ struct ParseState {
     bool nestingReported = false;
     std::int64_t arrayElements = 0;       // declared so far, against the total cap
 
+    // Located messages. With a file name, every error is also told on standard error as
+    // "file:line:column: error: ...", with the source line and a caret under the place.
+    const char* fileName = nullptr;
+    const std::string* source = nullptr;  // the text being scanned
+    int column = 1;                       // of the next character to scan
+    std::size_t offset = 0;               // of the next character to scan
+    int tokenLine = 1;                    // where the token last scanned starts
+    int tokenColumn = 1;
+    std::size_t tokenOffset = 0;
+    std::size_t tokenLength = 0;
+    int recentTokens[3] = {-1, -1, -1};   // the last three tokens handed to the parser, newest first
+    int endLine = 1;                      // just after the last token handed to the parser
+    int endColumn = 1;
+    std::vector<std::pair<int, int>> openBraces;   // line and column of each "{" not yet closed
+    int commentLine = 0;                  // where an unclosed block comment starts; 0 when none
+    int commentColumn = 0;
+
     explicit ParseState(ScriptProgram& target) : program(target) {}
 };
 
@@ -129,9 +150,11 @@ void AddParam(ParseState& state, Symbol* param);
 // Number of arguments in an argument list: 0 for the empty list, else 1 per ArgList link + 1.
 int CountArguments(const SyntaxNode* args);
 
-// Parses a whole script text (line ends already normalised). Errors are printed as they are
-// found and counted in the result's errorCount. Never null.
-std::unique_ptr<ScriptProgram> ParseScriptText(const std::string& text);
+// Parses a whole script text (line ends already normalised; a leading UTF-8 byte-order mark is
+// skipped). Errors are printed as they are found and counted in the result's errorCount. With
+// `fileName`, each one is also explained on standard error at its file:line:column, and an
+// unclosed block comment is warned about. Never null.
+std::unique_ptr<ScriptProgram> ParseScriptText(const std::string& text, const char* fileName = nullptr);
 
 // Reads `path` as text: CR LF becomes LF, a lone CR stays (and is then a lexical error), and a
 // Ctrl-Z byte ends the text, so scripts saved with DOS line ends read as they always have. False when the file cannot be opened

@@ -178,14 +178,9 @@ TEST_F(ReaderTest, BadFilesFailAndLeaveTheImageAlone) {
     WriteBytes(dir / "garbage.png", garbage, sizeof garbage);
     WriteBytes(dir / "empty.png", garbage, 0);
     std::filesystem::create_directory(dir / "folder.png");
-    // 16-bit grey is not a pixel size textures take.
-    FIBITMAP* deep = FreeImage_AllocateT(FIT_UINT16, 64, 64, 16);
-    ASSERT_NE(deep, nullptr);
-    ASSERT_TRUE(FreeImage_Save(FIF_PNG, deep, (dir / "deep.png").c_str(), 0));
-    FreeImage_Unload(deep);
     Image image;
     image.width = 7;
-    for (const char* name : {"missing", "garbage", "empty", "folder", "deep"}) {
+    for (const char* name : {"missing", "garbage", "empty", "folder"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ReadImage(engine, dir / name, image));
         EXPECT_EQ(image.width, 7);
@@ -293,4 +288,96 @@ TEST(ImageLibrary, InitialiseAndReleaseComeInPairs) {
     ReleaseImageLibrary();
     // The library's own start-up reference is still held: reading keeps working.
     EXPECT_TRUE(ReadImage(engine, dir / "pair", image));
+}
+
+namespace {
+// A 64 x 64 image of 16 bits per channel (RGB, RGBA or grey), as image editors write them;
+// pixel (x, y) holds channel values 0x1234 * (channel + 1) + x * 256 (grey: x * 257).
+bool WriteSixteenBitPng(const std::string& path, FREE_IMAGE_TYPE type) {
+    FIBITMAP* bitmap = FreeImage_AllocateT(type, 64, 64);
+    if (!bitmap) return false;
+    for (int y = 0; y < 64; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, y);
+        for (int x = 0; x < 64; ++x) {
+            if (type == FIT_UINT16) {
+                reinterpret_cast<WORD*>(row)[x] = WORD(x * 257);
+            } else if (type == FIT_RGB16) {
+                FIRGB16& p = reinterpret_cast<FIRGB16*>(row)[x];
+                p.red = WORD(0x1234 + x * 256);
+                p.green = WORD(0x2468 + x * 256);
+                p.blue = WORD(0x369C + x * 256);
+            } else {
+                FIRGBA16& p = reinterpret_cast<FIRGBA16*>(row)[x];
+                p.red = WORD(0x1234 + x * 256);
+                p.green = WORD(0x2468 + x * 256);
+                p.blue = WORD(0x369C + x * 256);
+                p.alpha = WORD(0x8000);
+            }
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), 0) != 0;
+    FreeImage_Unload(bitmap);
+    return saved;
+}
+}
+
+// Images of 16 bits per channel load as 8-bit RGB, or RGBA with their alpha; the high byte of
+// each channel is kept.
+TEST_F(ReaderTest, SixteenBitChannelsBecomeEightBit) {
+    struct Case {
+        const char* kind;
+        FREE_IMAGE_TYPE type;
+        int components;
+        std::vector<std::uint8_t> pixel3;   // pixel x = 3 of the bottom row
+    };
+    const Case cases[] = {
+        {"RGB 16", FIT_RGB16, 3, {0x15, 0x27, 0x39}},
+        {"RGBA 16", FIT_RGBA16, 4, {0x15, 0x27, 0x39, 0x80}},
+        {"grey 16", FIT_UINT16, 3, {3, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = dir / (std::string("deep") + std::to_string(int(c.type)) + ".png");
+        ASSERT_TRUE(WriteSixteenBitPng(path, c.type));
+        Image image;
+        ASSERT_TRUE(ReadImage(engine, path, image));
+        EXPECT_EQ(image.width, 64);
+        EXPECT_EQ(image.height, 64);
+        ASSERT_EQ(image.components, c.components);
+        const std::vector<std::uint8_t> pixel(image.pixels.begin() + 3 * c.components,
+                                              image.pixels.begin() + 4 * c.components);
+        EXPECT_EQ(pixel, c.pixel3);
+    }
+}
+
+// 1, 4 and 16 bits per pixel, the layouts the texture code never took, load as RGB.
+TEST_F(ReaderTest, SmallAndPackedPixelsBecomeRgb) {
+    for (int bpp : {1, 4, 16}) {
+        SCOPED_TRACE(bpp);
+        FIBITMAP* bitmap = bpp == 16 ? FreeImage_Allocate(64, 64, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK)
+                                     : FreeImage_Allocate(64, 64, bpp);
+        ASSERT_TRUE(bitmap);
+        if (bpp != 16) {
+            RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+            palette[0] = RGBQUAD{0, 0, 0, 0};
+            palette[1] = RGBQUAD{0, 0, 255, 0};   // red (BGR order)
+        }
+        for (int y = 0; y < 64; ++y) {
+            BYTE* row = FreeImage_GetScanLine(bitmap, y);
+            if (bpp == 16) {
+                for (int x = 0; x < 64; ++x) reinterpret_cast<WORD*>(row)[x] = WORD(0x1F << FI16_565_RED_SHIFT);
+            } else {
+                std::memset(row, bpp == 1 ? 0xFF : 0x11, FreeImage_GetLine(bitmap));
+            }
+        }
+        const std::string path = dir / ("packed" + std::to_string(bpp) + ".bmp");
+        ASSERT_TRUE(FreeImage_Save(FIF_BMP, bitmap, path.c_str(), 0));
+        FreeImage_Unload(bitmap);
+        Image image;
+        ASSERT_TRUE(ReadImage(engine, path, image));
+        ASSERT_EQ(image.components, 3);
+        EXPECT_EQ(image.pixels[0], 255);
+        EXPECT_EQ(image.pixels[1], 0);
+        EXPECT_EQ(image.pixels[2], 0);
+    }
 }

@@ -159,7 +159,8 @@ TEST(MeshCache, VersionOneIsUpgradedInPlace) {
     SceneObject again(engine);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(ReadMeshCache(again, path));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Read as the current version: no second upgrade.
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("will be updated"), std::string::npos);
     ExpectSameMesh(read, again);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/picture.h"
 #include "support/run_program.h"
 
 namespace {
@@ -85,4 +86,95 @@ TEST(CommandLine, FramesRendersHeadlessReportsTheRateAndSavesTheLastFrame) {
     EXPECT_NE(outcome.output.find("screenshot saved to " + dir.path + "/screen1.png"), std::string::npos)
         << outcome.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "/screen1.png"));
+}
+
+// Every option takes its value as "--name value" or "--name=value"; a missing or wrong value
+// is told and ends the program with status 2 before anything starts.
+TEST(CommandLine, OptionValuesAndTheirMistakes) {
+    REQUIRE_PROGRAM();
+    TempDir dir;
+    std::ofstream(dir.path + "/script.txt") << "x = 1;\n";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"--frames", 2, "korvane: --frames needs a number: --frames N or --frames=N\n"},
+        {"--frames --screenshot", 2, "korvane: --frames needs a number"},
+        {"--frames=0", 2, "korvane: --frames wants a positive number, not '0'\n"},
+        {"--data", 2, "korvane: --data needs a folder: --data DIR or --data=DIR\n"},
+        {"--data '" + dir.path + "/missing' --check", 2,
+         "korvane: " + dir.path + "/missing: no such folder (given with --data)\n"},
+        {"--data='" + dir.path + "/script.txt'", 2, "script.txt: no such folder"},
+        {"--data='" + dir.path + "' --check", 0, "korvane: " + dir.path + "/script.txt: ok\n"},
+        {"--check='" + dir.path + "'", 0, "korvane: " + dir.path + "/script.txt: ok\n"},
+        {"--trace=load,objet", 2, "korvane: --trace: 'objet' is no statement word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = RunProgram(KORVANE_PROGRAM, c.arguments, "env -u DISPLAY");
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(c.told), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(CommandLine, HelpListsTheKeysAndTheExamples) {
+    REQUIRE_PROGRAM();
+    const Combined help = RunKorvane("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* text : {"--hud", "--trace", "--data=DIR", "examples/", "10 units a step", "  F ", "  I ", "  G ",
+                             "  S ", "1 and 2", "  C ", "mouse", "Escape", "screen<n>.png"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text;
+}
+
+// --trace shows every command with its line and every answer waited for; a word list keeps
+// only those statements. The script ends the run itself, so no frame count matters.
+TEST(CommandLine, TraceShowsEachCommandWithItsLine) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    TempDir dir;
+    std::ofstream(dir.path + "/script.txt") << "scene wantfps 50;\nl = new cLight(0);\n"
+                                               "light l position(1, 2, 3);\nt = load(\"nothing\");\nscene stop;\n";
+    std::ofstream(dir.path + "/nothing.png") << "x";
+    const std::string file = dir.path + "/script.txt";
+    const Outcome all = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --trace --frames 100000");
+    EXPECT_EQ(all.status, 0) << all.err;
+    for (const std::string& line : {"korvane: " + file + ":1: scene wantfps(50)\n",
+                                    "korvane: " + file + ":2: new cLight(0) -> 0\n",
+                                    "korvane: " + file + ":3: light 0 position(1, 2, 3)\n",
+                                    "korvane: " + file + ":4: load \"nothing\" -> 0\n"})
+        EXPECT_NE(all.err.find(line), std::string::npos) << line << all.err;
+    const Outcome some = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --trace=light,load --frames 100000");
+    EXPECT_EQ(some.err.find(":1: scene"), std::string::npos) << some.err;
+    EXPECT_EQ(some.err.find(":2: new"), std::string::npos) << some.err;
+    EXPECT_NE(some.err.find(file + ":3: light 0 position(1, 2, 3)\n"), std::string::npos) << some.err;
+    EXPECT_NE(some.err.find(file + ":4: load \"nothing\" -> 0\n"), std::string::npos) << some.err;
+}
+
+// --hud starts with the statistics display shown: a headless picture shows its text in the
+// top left corner, where the same frame without it is the clear colour.
+TEST(CommandLine, HudShowsTheStatisticsFromTheFirstFrame) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    int lit[2] = {0, 0};
+    for (int hud = 0; hud < 2; ++hud) {
+        TempDir dir;
+        std::ofstream(dir.path + "/script.txt") << "\n";
+        for (const char* font : {"font.png", "font.fnt"})
+            std::filesystem::copy_file(std::string(KORVANE_SOURCE_DIR) + "/Data/" + font, dir.path + "/" + font);
+        const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --frames 3 --screenshot" +
+                                                            (hud ? " --hud" : ""));
+        ASSERT_EQ(run.status, 0) << run.err;
+        Picture picture;
+        ASSERT_TRUE(LoadPicture(dir.path + "/screen1.png", picture));
+        for (int y = 0; y < 40 && y < picture.height; ++y)
+            for (int x = 0; x < 200 && x < picture.width; ++x) {
+                const std::uint8_t* p = picture.At(x, y);
+                if (p[0] + p[1] + p[2] > 150) ++lit[hud];
+            }
+    }
+    EXPECT_EQ(lit[0], 0);
+    EXPECT_GT(lit[1], 20);
 }

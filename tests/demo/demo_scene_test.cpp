@@ -41,7 +41,7 @@ TEST(DemoScene, ScriptPassesTheCheck) {
     const Outcome check = RunProgram(KORVANE_PROGRAM, "--check '" + DemoDataDir() + "'");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_EQ(check.out, "");
-    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.err, "korvane: " + DemoDataDir() + "/script.txt: ok\n");
 }
 
 // A few hundred frames without a display of one's own (the suite runs under a virtual X

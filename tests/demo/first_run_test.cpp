@@ -6,8 +6,9 @@
 
 #include "demo/demo_run.h"
 
-// A new user who starts the engine without its data sees an empty scene as before, and one
-// line on standard error naming the script the engine looked for.
+// A new user who starts the engine on a folder without its script sees an empty scene as
+// before, and one line on standard error naming the script the engine looked for. A --data
+// folder that does not exist is a mistake in the command line: exit status 2 and why.
 TEST(FirstRun, MissingDataOrScriptIsNamedOnce) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -21,8 +22,12 @@ TEST(FirstRun, MissingDataOrScriptIsNamedOnce) {
         std::string data;
         const char* expected;   // null: no message
     };
+    const Outcome absent = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "/absent' --frames 2");
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_EQ(absent.out, "");
+    EXPECT_EQ(absent.err, "korvane: " + dir.path + "/absent: no such folder (given with --data)\n");
+
     const Case cases[] = {
-        {dir.path + "/absent", "no data directory"},
         {empty, "no scene script"},
         {empty + "/", "no scene script"},
         {withScript, nullptr},

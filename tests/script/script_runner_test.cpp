@@ -105,8 +105,13 @@ TEST(ScriptRunner, ParseScriptFileReportsWithoutAnEngine) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ParseScriptFile(data.path + "script.txt"), 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Script error\nline 3: syntax error\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Korvane 2.11 - script error\nline 4\nwrong number of arguments in call to 'f' (1 instead of 0)\n");
+    // The fixed argument-count report, and beside it each error at its file:line:column.
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Korvane 2.11 - script error\nline 4\nwrong number of arguments in call to 'f' (1 instead of 0)\n"),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("korvane: " + data.path + "script.txt:3:5: error: syntax error, unexpected ';'"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("korvane: " + data.path + "script.txt:4:1: error: 'f' takes 0 arguments"), std::string::npos) << err;
     data.WriteScript("x = 1;\n");
     EXPECT_EQ(ParseScriptFile(data.path + "script.txt"), 0);
     std::unique_ptr<ScriptProgram> program = TakeParsedScript();
