@@ -6,9 +6,11 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "core/data_directory.h"
 #include "core/engine.h"
 #include "core/startup.h"
 #include "core/frame.h"
+#include "korvane_version.h"
 #include "platform/window.h"
 #include "commands/script_check.h"
 #include "script/script_runner.h"
@@ -103,7 +105,7 @@ int ParseArguments(int argc, char** argv, Options& options) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (!std::strcmp(arg, "--version")) {
-            std::puts("korvane 2.11");
+            std::puts(KORVANE_VERSION_LINE);
             return 0;
         } else if (Is(arg, "--data")) {
             const char* dir = OptionValue(argc, argv, i, "--data");
@@ -157,7 +159,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
 // Checks the script without running anything.
 int CheckScript(const Options& options) {
     std::string dir = options.checkDir;
-    if (dir.empty()) dir = options.start.dataPath.empty() ? ExecutableDirectory() + "Data" : options.start.dataPath;
+    if (dir.empty()) dir = options.start.dataPath.empty() ? DefaultDataPath(ExecutableDirectory())
+                                                          : options.start.dataPath;
     return CheckScriptFile(dir);
 }
 

@@ -10,6 +10,7 @@
 #include "assets/image_reader.h"
 #include "assets/skybox.h"
 #include "assets/texture_table.h"
+#include "core/data_directory.h"
 #include "core/gl_startup.h"
 #include "effects/fluid.h"
 #include "effects/lens_flares.h"
@@ -100,7 +101,7 @@ std::unique_ptr<Engine> StartEngine(const StartOptions& options) {
     SeedRandom(RandomSeedFromTime());
     engine->frameTick = TickCount();
     engine->exePath = ExecutableDirectory();
-    engine->dataPath = options.dataPath.empty() ? engine->exePath + "Data/" : options.dataPath;
+    engine->dataPath = options.dataPath.empty() ? DefaultDataPath(engine->exePath) : options.dataPath;
     if (engine->dataPath.back() != '/') engine->dataPath += '/';
     InitImageLibrary();
     if (options.openWindow && !OpenMainWindow(*engine)) {

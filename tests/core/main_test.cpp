@@ -34,7 +34,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     Combined version = RunKorvane("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "korvane 2.11\n");
+    EXPECT_EQ(version.output.rfind("korvane 2.11", 0), 0u) << version.output;   // the commit follows (tests/package)
     EXPECT_EQ(RunKorvane("--bogus").status, 2);
     EXPECT_EQ(RunKorvane("--frames 0").status, 2);
     EXPECT_EQ(RunKorvane("--frames x").status, 2);
