@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assets/texture_sets.h"
-#include "scene/mesh_preparation.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
-#include "scene/scene_object.h"
 
 // 3D Studio chunk files: each chunk is a uint16 id and a uint32 length that counts the whole
 // chunk with its 6-byte header; children follow the chunk's own data. Unknown chunks are
@@ -287,7 +284,7 @@ std::string TextureMapBaseName(const std::string& mapName) {
     return name;
 }
 
-bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes) {
+bool Read3dsBytes(const std::vector<std::uint8_t>& bytes, ModelData& model) {
     StudioReader reader{bytes, {}, {}, false};
     if (!reader.Read()) return false;
     // Without any coloured chunk in the file, the materials in use are drawn white.
@@ -296,37 +293,29 @@ bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes)
             for (const FaceMaterialGroup& group : mesh.groups)
                 if (group.material >= 0) std::fill(reader.materials[group.material].diffuse, reader.materials[group.material].diffuse + 3, 1.0f);
     }
-    std::vector<MeshGroup> groups;
-    groups.reserve(reader.meshes.size());
-    struct PendingTextures {
-        std::size_t group, faceGroup;
-        std::string name;
-    };
-    std::vector<PendingTextures> pending;
+    ModelData read;
+    read.groups.reserve(reader.meshes.size());
     for (MeshRecord& mesh : reader.meshes) {
         std::vector<FaceGroup> faceGroups;
         for (const FaceMaterialGroup& source : mesh.groups) {
             if (source.material < 0 || source.faces.empty()) continue;
             const Material& material = reader.materials[source.material];
             faceGroups.push_back(BuildFaceGroup(mesh, source, material));
-            const std::string textureName = TextureMapBaseName(material.mapName);
-            if (!textureName.empty()) pending.push_back({groups.size(), faceGroups.size() - 1, textureName});
+            std::string textureName = TextureMapBaseName(material.mapName);
+            if (!textureName.empty())
+                read.textures.push_back({read.groups.size(), faceGroups.size() - 1, std::move(textureName), false});
         }
         MeshGroup group = BuildMeshGroup(mesh);
         group.faceGroups = std::move(faceGroups);
         group.faceGroupCount = std::int32_t(group.faceGroups.size());
-        groups.push_back(std::move(group));
+        read.groups.push_back(std::move(group));
     }
-    object.meshGroups = std::move(groups);
-    object.meshGroupCount = std::int32_t(object.meshGroups.size());
-    for (const PendingTextures& textures : pending)
-        LoadFaceGroupTextures(object, int(textures.group), int(textures.faceGroup), textures.name.c_str());
-    ComputeNormals(object);
+    model = std::move(read);
     return true;
 }
 
-bool Import3ds(SceneObject& object, const std::string& path) {
+bool Read3dsFile(const std::string& path, ModelData& model) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) return false;
-    return Import3dsBytes(object, bytes);
+    return Read3dsBytes(bytes, model);
 }

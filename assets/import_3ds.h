@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-struct SceneObject;
+#include "assets/model_data.h"
 
-// Reads the 3D Studio file at `path` into the object: one mesh group per triangle mesh, one
-// face group per material face list, then the normals. False when the file cannot be read or
-// does not start with the main chunk; the object is then unchanged.
-bool Import3ds(SceneObject& object, const std::string& path);
+// Reads the 3D Studio file at `path`: one mesh group per triangle mesh, one face group per
+// material face list, and the texture set each material's map names; no normals. False when the
+// file cannot be read or does not start with the main chunk; `model` is then unchanged.
+bool Read3dsFile(const std::string& path, ModelData& model);
 // The same on bytes already in memory.
-bool Import3dsBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes);
+bool Read3dsBytes(const std::vector<std::uint8_t>& bytes, ModelData& model);
 // The image name of a material's texture map: cut at the first '.', so "BRICK.BMP" is looked
 // up as "BRICK"; backslashes become '/'.
 std::string TextureMapBaseName(const std::string& mapName);

@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/mesh_preparation.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
-#include "scene/scene_object.h"
 
 // Reads the subset of Wavefront OBJ the engine uses: "v" positions, "vt" coordinates and "f"
 // polygons. A "v" line after faces starts a new block; each block becomes one mesh group whose
@@ -184,7 +182,7 @@ struct ObjParser {
         if (group.texCoords.size() < 2 * std::size_t(group.vertexCount))
             group.texCoords.resize(2 * std::size_t(group.vertexCount), 0.0f);
         group.vertices = std::move(block.positions);
-        FaceGroup faces;   // normals and face normals come with ComputeNormals
+        FaceGroup faces;   // normals and face normals come with the mesh preparation
         faces.faceCount = std::int32_t(block.indices.size() / 3);
         faces.indices = std::move(block.indices);
         const float ambient[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
@@ -231,12 +229,11 @@ std::vector<MeshGroup> Parse(const char* text, std::size_t length, const MappedF
 
 std::vector<MeshGroup> ParseObjText(const char* text, std::size_t length) { return Parse(text, length, nullptr); }
 
-bool ImportObj(SceneObject& object, const std::string& path) {
+bool ReadObjFile(const std::string& path, ModelData& model) {
     const MappedFile file(path);
     if (!file.ok) return false;
-    std::vector<MeshGroup> groups = Parse(reinterpret_cast<const char*>(file.data), file.size, &file);
-    object.meshGroups = std::move(groups);
-    object.meshGroupCount = std::int32_t(object.meshGroups.size());
-    ComputeNormals(object);
+    ModelData read;
+    read.groups = Parse(reinterpret_cast<const char*>(file.data), file.size, &file);
+    model = std::move(read);
     return true;
 }

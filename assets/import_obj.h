@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-struct SceneObject;
-struct MeshGroup;
+#include "assets/model_data.h"
 
-// Reads the OBJ file at `path` into the object's mesh groups (one per vertex block, each with
-// one face group) and computes the normals. True when the file could be read, even if it holds
+// Reads the OBJ file at `path` into mesh groups (one per vertex block, each with one face
+// group), without normals or textures. True when the file could be read, even if it holds
 // nothing usable.
-bool ImportObj(SceneObject& object, const std::string& path);
+bool ReadObjFile(const std::string& path, ModelData& model);
 
 // Parses OBJ text into mesh groups, one per block, without normals. `text` need not be
 // terminated; line ends are read as a text-mode read would (CR LF as LF, Ctrl-Z ends the text).

@@ -1,18 +1,11 @@
 #include "assets/mesh_cache.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
-#include "assets/texture_sets.h"
-#include "assets/texture_table.h"
-#include "core/engine.h"
-#include "platform/debug_channel.h"
-#include "scene/mesh_preparation.h"
-#include "scene/scene_object.h"
+#include "assets/texture_entries.h"
 
 // Layout: signature length, signature (its first byte 'I' marks little-endian data, anything
 // else byte-reversed values), major and minor version, mesh group count; per mesh group its
@@ -27,13 +20,6 @@ constexpr std::size_t kSignatureLength = sizeof kSignature - 1;
 constexpr std::size_t kMinMeshGroupBytes = 17;
 constexpr std::size_t kMinFaceGroupBytes = 57;
 constexpr std::size_t kNameLimit = 8;
-
-// What a face group brings besides its geometry, attached once the whole file has been read.
-struct PendingFaceGroup {
-    std::size_t group, faceGroup;
-    std::string textureName;   // empty: no texture set
-    bool lightmap = false;     // lightmap coordinates stored
-};
 
 // A count read from the file, accepted only when `perItem` bytes for each still fit.
 bool ReadCount(ByteReader& in, std::size_t perItem, std::int32_t& count) {
@@ -71,7 +57,7 @@ bool ReadFaceGroup(ByteReader& in, bool withNormals, std::int32_t vertexCount, F
 }
 
 bool ReadMeshGroup(ByteReader& in, bool withNormals, MeshGroup& group, std::size_t groupIndex,
-                   std::vector<PendingFaceGroup>& pending) {
+                   std::vector<FaceGroupTextures>& pending) {
     SetMeshGroupName(group, "unknow", 6);
     std::int32_t ignoredIndex = 0;
     std::uint8_t nameLength = 0;
@@ -100,23 +86,6 @@ bool ReadMeshGroup(ByteReader& in, bool withNormals, MeshGroup& group, std::size
     }
     return true;
 }
-
-// Texture set first, then the stored lightmap, face group by face group, so texture-table entries
-// are taken in file order. A stored lightmap replaces one the set brought, even when its own
-// image is missing (the face group then has none). Lightmaps are named after the object and both
-// indexes written without a separator; the file lookup ignores case, so the lower-case name the
-// radiosity pass writes is found too.
-void AttachFaceGroupTextures(SceneObject& object, const PendingFaceGroup& pending) {
-    if (!pending.textureName.empty())
-        LoadFaceGroupTextures(object, int(pending.group), int(pending.faceGroup), pending.textureName.c_str());
-    if (!pending.lightmap || !object.engine || !object.engine->lightmaps) return;
-    const std::string name = LightmapTextureName(object.name, pending.group, pending.faceGroup, "_LITE");
-    const int index = name.empty() ? 0 : LoadTexture(*object.engine, name.c_str(), GL_REPEAT);
-    if (index == 0 && !name.empty())
-        ReportMissingImage(*object.engine, name.c_str(), ("the mesh cache of '" + object.name + "' names the lightmap").c_str());
-    object.meshGroups[pending.group].faceGroups[pending.faceGroup].lightmapTexture =
-        std::int16_t(IsTextureIndex(index) ? index : 0);
-}
 }
 
 std::string LightmapTextureName(const std::string& objectName, std::size_t group, std::size_t faceGroup,
@@ -128,7 +97,7 @@ std::string LightmapTextureName(const std::string& objectName, std::size_t group
     return name;
 }
 
-bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& bytes, int& major) {
+bool DecodeMeshCache(const std::vector<std::uint8_t>& bytes, ModelData& model, int& major) {
     ByteReader in(bytes.data(), bytes.size());
     std::uint8_t signatureLength = 0, majorVersion = 0, minorVersion = 0;
     char signature[256];
@@ -138,45 +107,34 @@ bool ReadMeshCacheBytes(SceneObject& object, const std::vector<std::uint8_t>& by
     const bool withNormals = majorVersion >= 2;
     std::int32_t groupCount = 0;
     if (!ReadCount(in, kMinMeshGroupBytes, groupCount)) return false;
-    std::vector<MeshGroup> groups(static_cast<std::size_t>(groupCount));
-    std::vector<PendingFaceGroup> pending;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (!ReadMeshGroup(in, withNormals, groups[i], i, pending)) return false;
+    ModelData read;
+    read.groups.resize(static_cast<std::size_t>(groupCount));
+    for (std::size_t i = 0; i < read.groups.size(); ++i)
+        if (!ReadMeshGroup(in, withNormals, read.groups[i], i, read.textures)) return false;
     // A cache without a mesh group, or with bytes after its last one, is not a cache this
     // engine wrote (seven zero bytes read as an empty model): it is left to the other loaders.
-    if (groups.empty() || in.Left() != 0) return false;
+    if (read.groups.empty() || in.Left() != 0) return false;
+    read.hasNormals = withNormals;
     major = majorVersion;
-    object.meshGroups = std::move(groups);
-    object.meshGroupCount = groupCount;
-    for (const PendingFaceGroup& face : pending) AttachFaceGroupTextures(object, face);
+    model = std::move(read);
     return true;
 }
 
-bool ReadMeshCache(SceneObject& object, const std::string& path) {
+bool ReadMeshCacheFile(const std::string& path, ModelData& model, int& major) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) return false;
-    int major = 0;
-    if (!ReadMeshCacheBytes(object, bytes, major)) return false;
-    // Only a whole version-1 file is brought up to date; nothing else is ever written over.
-    if (major == 1) {
-        const std::string warning = "*** warning " + path + " will be updated ***";
-        WriteDebugMessage(warning.c_str());
-        ComputeNormals(object);
-        // Over the file just read, whatever the case of its extension.
-        WriteFileAtomically(path, EncodeMeshCache(object));
-    }
-    return true;
+    return DecodeMeshCache(bytes, model, major);
 }
 
-std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object) {
+std::vector<std::uint8_t> EncodeMeshCache(const std::vector<MeshGroup>& meshGroups, const TextureTable* textures) {
     ByteWriter out;
     out.U8(std::uint8_t(kSignatureLength));
     out.Text(kSignature, kSignatureLength);
     out.U8(kMeshCacheMajor);
     out.U8(kMeshCacheMinor);
-    out.I32(std::int32_t(object.meshGroups.size()));
-    for (std::size_t i = 0; i < object.meshGroups.size(); ++i) {
-        const MeshGroup& group = object.meshGroups[i];
+    out.I32(std::int32_t(meshGroups.size()));
+    for (std::size_t i = 0; i < meshGroups.size(); ++i) {
+        const MeshGroup& group = meshGroups[i];
         out.I32(std::int32_t(i));
         const std::size_t nameLength = strnlen(group.name, sizeof group.name);
         out.U8(std::uint8_t(nameLength));
@@ -191,7 +149,7 @@ std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object) {
         out.I32(std::int32_t(group.faceGroups.size()));
         for (const FaceGroup& faces : group.faceGroups) {
             const TextureEntry* base = nullptr;
-            if (faces.baseTexture != 0 && object.engine) base = object.engine->textures.At(faces.baseTexture);
+            if (faces.baseTexture != 0 && textures) base = textures->At(faces.baseTexture);
             const std::size_t textureLength = base && base->inUse ? strnlen(base->name, sizeof base->name) : 0;
             out.U8(std::uint8_t(textureLength));
             if (base) out.Text(base->name, textureLength);
@@ -211,8 +169,9 @@ std::vector<std::uint8_t> EncodeMeshCache(const SceneObject& object) {
     return std::move(out.bytes);
 }
 
-bool WriteMeshCache(const SceneObject& object, const std::string& path, std::string* reason) {
+bool WriteMeshCacheFile(const std::vector<MeshGroup>& meshGroups, const TextureTable* textures,
+                        const std::string& path, std::string* reason) {
     if (path.size() < 3) return false;
     const std::string target = path.substr(0, path.size() - 3) + "gfx";
-    return WriteFileAtomically(target, EncodeMeshCache(object), reason);
+    return WriteFileAtomically(target, EncodeMeshCache(meshGroups, textures), reason);
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/numeric.h"
+
+// Longest texture name the table can hold (its entries keep 254 characters and a terminator).
+constexpr std::size_t kTextureNameLimit = 254;
 
 // One texture of the program; texture fields elsewhere hold indexes into the table.
 struct TextureEntry {
@@ -19,6 +23,7 @@ struct TextureTable {
     std::array<TextureEntry, kTextureSlots> entries;
 
     TextureEntry* At(int index) { return IsTextureIndex(index) ? &entries[index] : nullptr; }
+    const TextureEntry* At(int index) const { return IsTextureIndex(index) ? &entries[index] : nullptr; }
     // Lowest entry not in use, -1 when the table is full.
     int FreeEntry() const {
         for (int i = 0; i < kTextureSlots; ++i)

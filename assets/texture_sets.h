@@ -1,12 +1,12 @@
 #pragma once
 #include <cstddef>
 
+#include "assets/texture_entries.h"
+
 struct Engine;
 struct SceneObject;
 struct FaceGroup;
 
-// Longest texture name the table can hold (its entries keep 254 characters and a terminator).
-constexpr std::size_t kTextureNameLimit = 254;
 
 // Writes `base` followed by `suffix` into `out`; false, with `out` empty, when the result
 // would not fit a texture name.

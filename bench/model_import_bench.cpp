@@ -19,6 +19,7 @@
 #include "assets/import_3ds.h"
 #include "assets/import_obj.h"
 #include "core/engine.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 
 #ifdef KORVANE_HAVE_ASSIMP

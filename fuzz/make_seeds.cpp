@@ -18,6 +18,7 @@
 #include "scene/scene_object.h"
 #include "support/mesh_cache_builder.h"
 #include "hud/descriptor_bytes.h"
+#include "scene/model_files.h"
 
 namespace fs = std::filesystem;
 

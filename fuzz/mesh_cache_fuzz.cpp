@@ -6,6 +6,7 @@
 #include "assets/mesh_cache.h"
 #include "fuzz/mesh_check.h"
 #include "scene/mesh_preparation.h"
+#include "scene/model_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);

@@ -21,6 +21,7 @@
 #include "lighting/radiosity_sampling.h"
 #include "platform/numeric.h"
 #include "platform/window.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 
 bool ByteBuffer::Allocate(std::uint64_t bytes) {

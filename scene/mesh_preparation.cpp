@@ -143,7 +143,7 @@ void ComputeBounds(SceneObject& object) {
     StoreCorners(object.localBox, objectMin, objectMax);
 }
 
-void ComputeNormals(SceneObject& object) {
+void ComputeSurfaceNormals(SceneObject& object) {
     const bool clockwise = object.frontFace == kFrontCw;
     for (MeshGroup& group : object.meshGroups) {
         for (FaceGroup& faces : group.faceGroups) {
@@ -157,6 +157,10 @@ void ComputeNormals(SceneObject& object) {
         }
         VertexNormals(group);
     }
+}
+
+void ComputeNormals(SceneObject& object) {
+    ComputeSurfaceNormals(object);
     ComputeTangents(object);
 }
 

@@ -13,6 +13,7 @@
 #include "scene/mesh_preparation.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 #include "tools/asset_kit.h"
 #include "tools/demo_data.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
 

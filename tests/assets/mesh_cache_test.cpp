@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "scene/mesh_preparation.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
 #include "support/file_size_limit.h"

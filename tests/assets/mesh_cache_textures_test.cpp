@@ -4,6 +4,7 @@
 #include "assets/mesh_cache.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 #include "support/mesh_cache_builder.h"
 #include "support/test_meshes.h"

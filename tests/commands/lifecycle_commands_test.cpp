@@ -20,6 +20,7 @@
 #include "lighting/lights.h"
 #include "lighting/radiosity.h"
 #include "lighting/stencil_shadow.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
 #include "support/test_meshes.h"

@@ -8,6 +8,7 @@
 #include "demo/demo_run.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "lighting/radiosity_sampling.h"
 #include "platform/gl_extensions.h"
 #include "scene/mesh_preparation.h"
+#include "scene/model_files.h"
 #include "scene/scene_object.h"
 #include "scene/scene_test_files.h"
 #include "script/entity_class.h"

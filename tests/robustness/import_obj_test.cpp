@@ -6,6 +6,7 @@
 
 #include "robustness/bad_models.h"
 #include "scene/mesh_preparation.h"
+#include "scene/model_files.h"
 
 namespace {
 std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }

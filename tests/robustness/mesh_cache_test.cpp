@@ -6,6 +6,7 @@
 
 #include "robustness/bad_models.h"
 #include "scene/mesh_preparation.h"
+#include "scene/model_files.h"
 #include "support/test_meshes.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "assets/mesh_cache.h"
 #include "core/engine.h"
 #include "scene/mesh_preparation.h"
+#include "scene/model_files.h"
 #include "scene/scene_test_files.h"
 
 TEST(SceneObject, NewObjectDefaults) {
