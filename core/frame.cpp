@@ -20,6 +20,9 @@
 #include "platform/ticks.h"
 #include "platform/window.h"
 #include "scene/scene_object.h"
+#include "script/command_ring.h"
+#include "script/lockstep.h"
+#include "script/script_runner.h"
 
 bool FrameDue(const Engine& engine) {
     // Unsigned like the tick counter itself.
@@ -50,7 +53,26 @@ void AdjustFrameLimiter(Engine& engine) {
     engine.lastFrameTick = engine.frameTick;
 }
 
+namespace {
+// The loop comes back after 10 ms, or as soon as the drain may run a command the script posts
+// meanwhile, so a waited statement costs no more than the drain interval and a frame.
+void WaitOutPacing(Engine& engine) {
+    const ScriptRunner* runner = engine.scriptRunner.get();
+    if (!runner || !runner->active) {
+        SleepMs(10);
+        return;
+    }
+    const std::uint32_t started = TickCount();
+    if (!WaitForPost(10)) return;
+    const std::int32_t untilDrain = static_cast<std::int32_t>(runner->nextDrain - TickCount());
+    const std::int32_t left = 10 - static_cast<std::int32_t>(TickCount() - started);
+    SleepMs(untilDrain < left ? untilDrain : left);
+}
+}
+
 bool BeginFrame(Engine& engine) {
+    // A fixed-step run moves engine time one step here, in lockstep with the script thread.
+    StepFixedFrame();
     engine.frameTick = TickCount();
     engine.triangleCount = 0;
     // Every script command takes effect here, before any update or drawing.
@@ -64,9 +86,10 @@ bool BeginFrame(Engine& engine) {
     UpdateTextureEffects(engine);
     UpdateDeformers(engine);
 
-    // Not due yet: the loop goes back to the window events and comes again 10 ms later.
-    if (!FrameDue(engine)) {
-        SleepMs(10);
+    // Not due yet: the loop goes back to the window events and comes again 10 ms later. With a
+    // fixed step every frame is due: the step is the pace.
+    if (!FixedStepSet() && !FrameDue(engine)) {
+        WaitOutPacing(engine);
         return false;
     }
     PrepareFrame(engine);
@@ -145,7 +168,7 @@ int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {
         if (!engine.stereo && engine.HasContext()) glViewport(0, 0, engine.width, engine.height);
         if (!BeginFrame(engine)) {
             // Headless, commands still run but nothing is drawn: do not spin.
-            if (!engine.HasContext()) SleepMs(10);
+            if (!engine.HasContext() && !FixedStepSet()) WaitOutPacing(engine);
             continue;
         }
         DrawSceneOrEyes(engine);

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "core/frame.h"
 #include "korvane_version.h"
+#include "platform/ticks.h"
 #include "platform/window.h"
 #include "commands/script_check.h"
 #include "script/script_runner.h"
@@ -18,8 +19,8 @@
 
 namespace {
 const char kUsage[] =
-    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--hud] [--trace[=WORDS]]\n"
-    "               [--check [DIR]] [--help] [--version]\n"
+    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--fixed-step MS] [--hud]\n"
+    "               [--trace[=WORDS]] [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
@@ -32,6 +33,9 @@ const char kUsage[] =
     "                  print \"korvane: N frames in S s, F frames/s\" on standard error\n"
     "  --screenshot    with --frames: save the last frame as screen<n>.png in the data\n"
     "                  directory (the first free number) and print its path\n"
+    "  --fixed-step MS engine time moves exactly MS milliseconds per frame (16.667 for 60\n"
+    "                  frames/s) whatever the clock says, and the script keeps step with the\n"
+    "                  frames: two runs of the same data show the same frames\n"
     "  --hud           start with the statistics display shown (key F toggles it)\n"
     "  --trace[=WORDS] print every command the script posts, with its line, and every answer\n"
     "                  it waits for, on standard error; WORDS picks statement words\n"
@@ -64,6 +68,7 @@ struct Options {
     bool hud = false;
     bool check = false;
     std::string checkDir;
+    double fixedStep = 0.0;   // milliseconds per frame; 0: real time
 };
 
 // A positive frame count, or 0 for anything else.
@@ -73,6 +78,15 @@ int ParseFrames(const char* text) {
     long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 1000000000L) return 0;
     return static_cast<int>(value);
+}
+
+// A positive, finite number of milliseconds (fractions allowed), or 0 for anything else.
+double ParseMilliseconds(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(value > 0.0) || value > 3600000.0) return 0.0;
+    return value;
 }
 
 // The value of "--name=value" or "--name value"; null when none was given. `i` moves past a
@@ -130,6 +144,14 @@ int ParseArguments(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", count);
                 return 2;
             }
+        } else if (Is(arg, "--fixed-step")) {
+            const char* step = OptionValue(argc, argv, i, "--fixed-step");
+            options.fixedStep = step ? ParseMilliseconds(step) : 0.0;
+            if (options.fixedStep == 0.0) {
+                std::fprintf(stderr, "korvane: --fixed-step wants a positive number of milliseconds, not '%s'\n",
+                             step ? step : "");
+                return 2;
+            }
         } else if (!std::strcmp(arg, "--screenshot")) {
             options.screenshot = true;
         } else if (!std::strcmp(arg, "--hud")) {
@@ -182,6 +204,7 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     if (options.check) return CheckScript(options);
 
+    if (options.fixedStep > 0.0) UseFixedStep(options.fixedStep);
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<Engine> engine = StartEngine(options.start);
     if (!engine) {

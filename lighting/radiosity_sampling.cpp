@@ -201,12 +201,12 @@ void SampleTarget::End() {
 void CalcProgress::Start(std::uint64_t samples) {
     total = samples;
     done = 0;
-    startTick = lastReport = TickCount();
+    startTick = lastReport = WallClockMs();
 }
 
 void CalcProgress::Count() {
     ++done;
-    const std::uint32_t now = TickCount();
+    const std::uint32_t now = WallClockMs();   // real time, also in a fixed-step run
     if (now - lastReport < 1000) return;
     lastReport = now;
     std::fprintf(stderr, "korvane: %s\n", ProgressLine(objectName, group, faceGroup, done, total, now - startTick).c_str());
@@ -216,7 +216,7 @@ void CalcProgress::Count() {
 void CalcProgress::Finish() const {
     if (total == 0) return;
     std::fprintf(stderr, "korvane: radiosity: %llu samples in %.1f s\n", static_cast<unsigned long long>(done),
-                 double(TickCount() - startTick) / 1000.0);
+                 double(WallClockMs() - startTick) / 1000.0);
     std::fflush(stderr);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/ticks.h"
+
 namespace {
 thread_local std::uint32_t randomState = 1;
 }
@@ -18,5 +20,7 @@ int RandomBelow(int n) { return n == 0 ? 0 : NextRandom() % n; }
 
 std::uint32_t RandomSeedFromTime() {
     if (const char* fixed = std::getenv("KORVANE_SEED")) return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
+    // A fixed-step run has a time of its own, the same in every run.
+    if (FixedStepSet()) return TickCount();
     return static_cast<std::uint32_t>(std::time(nullptr));
 }

@@ -13,5 +13,6 @@ int NextRandom();
 int RandomBelow(int n);
 
 // Seed for a thread's generator: the current time, or KORVANE_SEED from the environment when
-// set, so tests and benchmarks can fix the sequence.
+// set, so tests and benchmarks can fix the sequence. In a fixed-step run the time is engine
+// time, so every such run draws the same numbers.
 std::uint32_t RandomSeedFromTime();

@@ -3,16 +3,29 @@
 
 // Milliseconds from a monotonic clock, cut to 32 bits (wraps after 49.7 days). One source for
 // the frame tick, the script's `time`, the system tick flares pace their visibility on, and
-// every timed entity.
+// every timed entity: the engine's time.
 std::uint32_t TickCount();
 
 // Tests and benchmarks drive time by hand: while a manual clock is set, TickCount returns its
 // value and moves only when the test moves it. Safe to call from any thread.
 void SetManualTicks(std::uint32_t now);
 void AdvanceManualTicks(std::uint32_t ms);
-// Back to the monotonic clock.
+// Back to the monotonic clock (also ends a fixed-step run).
 void UseSystemTicks();
 bool ManualTicksSet();
+
+// Fixed-step runs (--fixed-step MS): engine time starts at 0 and moves only by StepFixedClock,
+// exactly `ms` per frame (a fraction such as 1000/60 is kept: frame n is at n * ms rounded
+// down), whatever the wall clock does. The script thread then runs in lockstep with the
+// frames (script/lockstep.h).
+void UseFixedStep(double ms);
+bool FixedStepSet();
+// One frame on: engine time becomes (frames so far + 1) * ms, rounded down.
+void StepFixedClock();
+
+// Real elapsed milliseconds, never manual or fixed: for what a person watches (progress lines,
+// how long a run took), not for anything a frame shows.
+std::uint32_t WallClockMs();
 
 // Sleeps `ms` milliseconds; 0 or less returns at once.
 void SleepMs(int ms);

@@ -49,6 +49,11 @@ CommandRing& TheCommandRing();
 // (args[0] truncated toward zero); without, it returns 0.
 int Post(const CommandSlot& slot, bool wait);
 
+// Main thread: true when the slot the drain takes next holds a command.
+bool CommandPending();
+// Main thread, while it waits out its pacing: returns as soon as a command is pending (true),
+// or after `ms` milliseconds with none (false).
+bool WaitForPost(int ms);
 // Script thread: the script line of the statements it posts next (0: unknown).
 void SetPostingLine(int line);
 

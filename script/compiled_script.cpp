@@ -279,7 +279,10 @@ float RunIfEither(const Op& op, Interpreter& in) {
 }
 
 float RunWhile(const Op& op, Interpreter& in) {
-    while (op.a->run(*op.a, in) != 0.0f) op.b->run(*op.b, in);
+    while (op.a->run(*op.a, in) != 0.0f) {
+        op.b->run(*op.b, in);
+        in.CountLoopPass();
+    }
     return 0.0f;
 }
 
@@ -289,6 +292,7 @@ float RunFor(const Op& op, Interpreter& in) {
     while (op.b->run(*op.b, in) != 0.0f) {
         op.d->run(*op.d, in);
         op.c->run(*op.c, in);
+        in.CountLoopPass();
     }
     return 0.0f;
 }
@@ -309,7 +313,10 @@ float RunIfTested(const Op& op, Interpreter& in) {
 
 template <class T>
 float RunWhileTested(const Op& op, Interpreter& in) {
-    while (T::Holds(op, in)) op.b->run(*op.b, in);
+    while (T::Holds(op, in)) {
+        op.b->run(*op.b, in);
+        in.CountLoopPass();
+    }
     return 0.0f;
 }
 
@@ -319,6 +326,7 @@ float RunForTested(const Op& op, Interpreter& in) {
     while (T::Holds(op, in)) {
         op.d->run(*op.d, in);
         op.c->run(*op.c, in);
+        in.CountLoopPass();
     }
     return 0.0f;
 }
@@ -330,6 +338,7 @@ float RunForCounted(const Op& op, Interpreter& in) {
     while (T::Holds(op, in)) {
         op.d->run(*op.d, in);
         *op.varA = *op.varA + 1.0f;
+        in.CountLoopPass();
     }
     return 0.0f;
 }

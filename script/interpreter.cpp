@@ -40,9 +40,14 @@ float RandomBetween(float low, float high) {
 }
 
 // Negative and NaN durations do not sleep: a deadline already past must not hang the script.
+// In a fixed-step run the sleep lasts until engine time has moved on as far.
 void SleepScript(float milliseconds) {
     if (!(milliseconds >= 1.0f)) return;
     std::uint32_t left = milliseconds >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(milliseconds);
+    if (FixedStepSet()) {
+        SleepOnEngineTime(left);
+        return;
+    }
     while (left > 0) {
         std::uint32_t step = left > static_cast<std::uint32_t>(INT_MAX) ? static_cast<std::uint32_t>(INT_MAX) : left;
         SleepMs(static_cast<int>(step));
@@ -52,7 +57,10 @@ void SleepScript(float milliseconds) {
 
 // Ends the process at once. Only our own buffers are flushed: exit handlers and library
 // destructors would run under the main thread's feet.
+// In a fixed-step run the frame the script is in is finished first, so the frames a run shows
+// do not depend on how far the main thread got meanwhile.
 [[noreturn]] void ExitScript() {
+    if (FixedStepSet()) WaitForNextFrame();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(0);
@@ -123,6 +131,7 @@ float Interpreter::PostLifecycleStatement(SyntaxNode* node) {
     CommandSlot slot = EmptyCommand(node);
     slot.args[0] = node->c1 ? Evaluate(node->c1) : -1.0f;
     if (node->kind == kNew && node->c2) slot.args[1] = Evaluate(node->c2);
+    loopPassesLeft = kLoopPassesPerFrame;
     SetPostingLine(node->line);
     const int result = post(slot, true);
     if (TraceEnabled()) TracePost(node, slot, true, result);
@@ -148,13 +157,17 @@ float Interpreter::Evaluate(SyntaxNode* node) {
         return node->value;
     case kWhile:
         // Loop tests are float tests: 0.5 and NaN are true.
-        while (Evaluate(node->c1) != 0.0f) Evaluate(node->c2);
+        while (Evaluate(node->c1) != 0.0f) {
+            Evaluate(node->c2);
+            CountLoopPass();
+        }
         return node->value;
     case kFor:
         Evaluate(node->c1);
         while (Evaluate(node->c2) != 0.0f) {
             Evaluate(node->c4);
             Evaluate(node->c3);
+            CountLoopPass();
         }
         return node->value;
     case kIf:
@@ -163,6 +176,7 @@ float Interpreter::Evaluate(SyntaxNode* node) {
         return node->value;
     case kSleep:
         SleepScript(Evaluate(node->c1));
+        loopPassesLeft = kLoopPassesPerFrame;
         return node->value;
     case kObjectCmd: case kDeformCmd: case kSceneCmd: case kSkyboxCmd: case kFlareCmd:
     case kLightCmd: case kWaterCmd: case kBloomCmd: case kBlurCmd: case kShadowCmd:

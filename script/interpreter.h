@@ -1,5 +1,6 @@
 #pragma once
 #include "script/command_ring.h"
+#include "script/lockstep.h"
 
 struct ScriptProgram;
 struct SyntaxNode;
@@ -13,6 +14,14 @@ using PostFunction = int (*)(const CommandSlot& slot, bool wait);
 struct Interpreter {
     PostFunction post = &Post;
     ScriptProgram* program = nullptr;     // the script being run
+    // Loop passes left before a fixed-step run makes the script wait for the next frame; back
+    // to the full allowance at every sleep and every waited statement.
+    int loopPassesLeft = kLoopPassesPerFrame;
+
+    // Every pass of a loop body counts, so a script that never blocks still lets frames go on.
+    void CountLoopPass() {
+        if (--loopPassesLeft <= 0) LoopPassesSpent(loopPassesLeft);
+    }
 
     // Runs the whole script; returns when its last statement is done ("exit" never returns).
     // Compiles the tree into specialised operations first (see compiled_script.h).

@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "script/interpreter.h"
+#include "script/lockstep.h"
 #include "script/syntax_tree.h"
 
 namespace {
@@ -11,10 +12,12 @@ struct ThreadStart {
 };
 
 void* ScriptThreadBody(void* argument) {
+    ScriptThreadBegins();
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     SeedRandom(start->seed);
     Interpreter interpreter;
     interpreter.Run(*start->program);
+    ScriptThreadEnds();
     return nullptr;
 }
 }
@@ -30,8 +33,10 @@ bool StartScriptThread(std::unique_ptr<ScriptProgram> program, std::uint32_t see
                  pthread_attr_setdetachstate(&attributes, joinable ? PTHREAD_CREATE_JOINABLE
                                                                    : PTHREAD_CREATE_DETACHED) == 0;
     pthread_t thread;
+    if (ready) ScriptThreadStarting();
     bool started = ready && pthread_create(&thread, &attributes, ScriptThreadBody, start.get()) == 0;
     pthread_attr_destroy(&attributes);
+    if (ready && !started) ScriptThreadNeverBegan();
     if (!started) return false;
     start.release();   // the thread owns it now
     if (joinable) *joinable = thread;

@@ -30,7 +30,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     REQUIRE_PROGRAM();
     Combined help = RunKorvane("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data", "--frames", "--screenshot", "--check", "--help", "--version"})
+    for (const char* option : {"--data", "--frames", "--screenshot", "--fixed-step", "--check", "--help", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     Combined version = RunKorvane("--version");
     EXPECT_EQ(version.status, 0);
@@ -39,6 +39,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(RunKorvane("--frames 0").status, 2);
     EXPECT_EQ(RunKorvane("--frames x").status, 2);
     EXPECT_EQ(RunKorvane("--screenshot").status, 2);
+    for (const char* step : {"0", "-16", "x", "16ms", "nan"}) EXPECT_EQ(RunKorvane(std::string("--fixed-step ") + step).status, 2) << step;
 }
 
 TEST(CommandLine, CheckParsesTheScriptOnly) {
@@ -68,24 +69,72 @@ TEST(CommandLine, FramesRendersHeadlessReportsTheRateAndSavesTheLastFrame) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
     TempDir dir;
     std::ofstream(dir.path + "/script.txt") << "\n";
-    Combined outcome = RunKorvane("--data '" + dir.path + "' --frames 3 --screenshot");
+    Combined outcome = RunKorvane("--data '" + dir.path + "' --fixed-step 16 --frames 3 --screenshot");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
-    // "korvane: 3 frames in S s, F frames/s" with two and one decimals.
+    // "korvane: 3 frames in S s, F frames/s" with two and one decimals. How fast the machine is
+    // does not matter, only that the printed rate agrees with the printed seconds: the true
+    // seconds lie within 0.005 of S, and F is 3 / seconds rounded to 0.05.
     const std::size_t line = outcome.output.find("korvane: 3 frames in ");
     ASSERT_NE(line, std::string::npos) << outcome.output;
-    double seconds = -1, rate = -1;
     char secondsText[32] = {}, rateText[32] = {};
     ASSERT_EQ(std::sscanf(outcome.output.c_str() + line, "korvane: 3 frames in %31s s, %31s frames/s", secondsText,
                           rateText), 2) << outcome.output;
-    seconds = std::atof(secondsText);
-    rate = std::atof(rateText);
-    EXPECT_GT(seconds, 0.0);
-    EXPECT_NEAR(rate, 3.0 / seconds, 0.1 + 0.01 * rate);
+    const double seconds = std::atof(secondsText), rate = std::atof(rateText);
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_GE(rate, 3.0 / (seconds + 0.005) - 0.05) << outcome.output;
+    if (seconds > 0.005) {
+        EXPECT_LE(rate, 3.0 / (seconds - 0.005) + 0.05) << outcome.output;
+    }
     EXPECT_EQ(std::string(secondsText).find('.'), std::string(secondsText).size() - 3) << secondsText;
     EXPECT_EQ(std::string(rateText).find('.'), std::string(rateText).size() - 2) << rateText;
     EXPECT_NE(outcome.output.find("screenshot saved to " + dir.path + "/screen1.png"), std::string::npos)
         << outcome.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "/screen1.png"));
+}
+
+// With a fixed step, frame n is n steps into the script, however fast the machine runs and
+// however the two threads are scheduled: the script reads engine time, sleeps on it, waits a
+// frame per waited statement, and a loop that never blocks still lets frames go on. Each case
+// names the first frame that shows the script's red background and checks the frame before
+// it too.
+TEST(CommandLine, FixedStepFramesFollowTheScriptAndTheFrameNumberAlone) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* step;
+        int firstRedFrame;
+    };
+    const Case cases[] = {
+        // Frame 5 of a 100 ms step is at 500 ms: the sleep that began at 0 ends there.
+        {"sleep on engine time", "sleep 500; scene fogcolor(1, 0, 0);", "100", 5},
+        // 1000/60 ms steps: frame 30 is at 500 ms, frame 29 at 483.
+        {"fractional step", "sleep 500; scene fogcolor(1, 0, 0);", "16.6667", 30},
+        // A busy wait on `time` never blocks; the loop allowance lets the frames (and time) go on.
+        {"busy wait on time", "t0 = time; while (time < t0 + 100) { } scene fogcolor(1, 0, 0);", "20", 5},
+        // Each waited statement takes one frame: the fifth answer comes in frame 5, and what the
+        // script posts after it is drained in frame 6.
+        {"waited statements", "for (i = 0; i < 5; i++) s = status cCamPX(0); scene fogcolor(1, 0, 0);", "16", 6},
+        // A script that never blocks still lets the frames go on: it counts to a million in ten
+        // allowances of 100000 loop passes (the first before frame 1), and the tenth runs out at
+        // the last pass, so the fog colour is posted in frame 10.
+        {"no blocking", "n = 0; while (n < 1000000) n++; scene fogcolor(1, 0, 0);", "16", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int frames : {c.firstRedFrame - 1, c.firstRedFrame}) {
+            TempDir dir;
+            std::ofstream(dir.path + "/script.txt") << c.script << "\n";
+            Combined outcome = RunKorvane("--data '" + dir.path + "' --fixed-step " + c.step + " --frames " +
+                                          std::to_string(frames) + " --screenshot");
+            ASSERT_EQ(outcome.status, 0) << outcome.output;
+            Picture picture;
+            ASSERT_TRUE(LoadPicture(dir.path + "/screen1.png", picture)) << outcome.output;
+            const std::uint8_t* middle = picture.At(picture.width / 2, picture.height / 2);
+            EXPECT_EQ(int(middle[0]), frames == c.firstRedFrame ? 255 : 0) << "frame " << frames;
+        }
+    }
 }
 
 // Every option takes its value as "--name value" or "--name=value"; a missing or wrong value
@@ -139,14 +188,14 @@ TEST(CommandLine, TraceShowsEachCommandWithItsLine) {
                                                "light l position(1, 2, 3);\nt = load(\"nothing\");\nscene stop;\n";
     std::ofstream(dir.path + "/nothing.png") << "x";
     const std::string file = dir.path + "/script.txt";
-    const Outcome all = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --trace --frames 100000");
+    const Outcome all = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --fixed-step 16 --trace --frames 100000");
     EXPECT_EQ(all.status, 0) << all.err;
     for (const std::string& line : {"korvane: " + file + ":1: scene wantfps(50)\n",
                                     "korvane: " + file + ":2: new cLight(0) -> 0\n",
                                     "korvane: " + file + ":3: light 0 position(1, 2, 3)\n",
                                     "korvane: " + file + ":4: load \"nothing\" -> 0\n"})
         EXPECT_NE(all.err.find(line), std::string::npos) << line << all.err;
-    const Outcome some = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --trace=light,load --frames 100000");
+    const Outcome some = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --fixed-step 16 --trace=light,load --frames 100000");
     EXPECT_EQ(some.err.find(":1: scene"), std::string::npos) << some.err;
     EXPECT_EQ(some.err.find(":2: new"), std::string::npos) << some.err;
     EXPECT_NE(some.err.find(file + ":3: light 0 position(1, 2, 3)\n"), std::string::npos) << some.err;
@@ -164,7 +213,7 @@ TEST(CommandLine, HudShowsTheStatisticsFromTheFirstFrame) {
         std::ofstream(dir.path + "/script.txt") << "\n";
         for (const char* font : {"font.png", "font.fnt"})
             std::filesystem::copy_file(std::string(KORVANE_SOURCE_DIR) + "/Data/" + font, dir.path + "/" + font);
-        const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --frames 3 --screenshot" +
+        const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --fixed-step 16 --frames 3 --screenshot" +
                                                             (hud ? " --hud" : ""));
         ASSERT_EQ(run.status, 0) << run.err;
         Picture picture;

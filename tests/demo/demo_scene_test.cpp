@@ -46,12 +46,13 @@ TEST(DemoScene, ScriptPassesTheCheck) {
 
 // A few hundred frames without a display of one's own (the suite runs under a virtual X
 // server): no script error, no warning, and a last frame that is far from uniform, with the
-// sky above and the warm stone and tiles of the court below. The camera orbits at the pace of
-// the script, so the checks hold from any angle.
+// sky above and the warm stone and tiles of the court below. With the fixed step the last frame
+// is the same in every run (4.8 s into the script); the checks would hold from any angle of the
+// camera's orbit.
 TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
     TempDir data;
     ASSERT_TRUE(CopyDemoData(data.path + "/Data"));
-    const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --frames 300 --screenshot");
+    const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --fixed-step 16 --frames 300 --screenshot");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "") << "the script reported an error";
     std::string screenshot;

@@ -34,7 +34,7 @@ TEST(FirstRun, MissingDataOrScriptIsNamedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
-        const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + c.data + "' --frames 2");
+        const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + c.data + "' --fixed-step 16 --frames 2");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "");
         std::string looked = c.data;

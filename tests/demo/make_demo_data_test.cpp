@@ -6,6 +6,7 @@
 
 #include "assets/mesh_cache.h"
 #include "demo/demo_run.h"
+#include "support/run_time_files.h"
 #include "assets/byte_reader.h"
 #include "assets/data_file.h"
 #include "scene/model_files.h"
@@ -16,6 +17,15 @@ std::set<std::string> FileNames(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The committed files of Data/: without what the engine writes there at run time (screenshots
+// of a run on it, say), unless the generator makes a file of that name itself.
+std::set<std::string> CommittedNames(const std::set<std::string>& generated) {
+    std::set<std::string> names;
+    for (const std::string& name : FileNames(DemoDataDir()))
+        if (!IsRunTimeFile(DemoDataDir(), name) || generated.count(name)) names.insert(name);
     return names;
 }
 }
@@ -30,7 +40,7 @@ TEST(DemoData, GeneratorReproducesTheCommittedFiles) {
     EXPECT_EQ(run.err, "");
 
     std::set<std::string> generated = FileNames(out.path);
-    std::set<std::string> committed = FileNames(DemoDataDir());
+    std::set<std::string> committed = CommittedNames(generated);
     ASSERT_EQ(committed.erase("script.txt"), 1u) << "the scene script is written by hand and committed";
     // The HUD font is rendered from a real font by tools/make_font.cpp, whose rasteriser differs
     // between FreeType versions: it is committed as made, with the font's licence beside it.

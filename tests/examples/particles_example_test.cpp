@@ -36,9 +36,8 @@ TEST(ParticlesExample, GeneratorReproducesTheCommittedAssets) {
     EXPECT_TRUE(GeneratorReproducesExample("particles", report)) << report;
 }
 
-// The frames run as fast as the machine allows on the real clock, so only what every frame
-// shows is checked: drops being born at the fountain's foot (new ones appear there in every
-// frame) and smoke puffs at the chimney's foot; the sky above.
+// Frame 40 of a fixed-step run (0.64 s in), the same in every run: drops being born at the
+// fountain's foot and smoke puffs at the chimney's foot; the sky above.
 TEST(ParticlesExample, RunsHeadlessAndShowsTheFountainAndTheSmoke) {
     ExampleRun run;
     ASSERT_TRUE(run.Run("particles", 40)) << run.outcome.out << run.outcome.err;

@@ -34,7 +34,7 @@ TEST(RadiosityExample, GeneratorReproducesTheCommittedAssets) {
 
 // The first run bakes the room's light and saves it; the second run on the same folder finds
 // the caches, bakes nothing and shows the same picture. The camera does not move, so the two
-// last frames can be compared pixel by pixel whatever the frame rate was.
+// last frames can be compared pixel by pixel.
 TEST(RadiosityExample, FirstRunBakesAndTheNextShowsTheSameLightFromTheCaches) {
     ExampleRun first;
     ASSERT_TRUE(first.Run("radiosity", 120)) << first.outcome.out << first.outcome.err;
@@ -57,7 +57,7 @@ TEST(RadiosityExample, FirstRunBakesAndTheNextShowsTheSameLightFromTheCaches) {
     EXPECT_GT(Brightness(picture.At(picture.width / 2, picture.height * 3 / 4)), 120);
     EXPECT_LT(Brightness(picture.At(picture.width / 2, picture.height / 12)), 60);
 
-    const Outcome second = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --frames 60 --screenshot");
+    const Outcome second = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --fixed-step 16 --frames 60 --screenshot");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err.find("radiosity:"), std::string::npos) << "nothing is baked again: " << second.err;

@@ -66,8 +66,8 @@ TEST(WaterExample, RunsWithLiveReflectionsWavesAndAnAnimatedSign) {
     });
     EXPECT_GT(signColour, Area(kSign) * 3 / 5) << "the sign shows none of its images";
 
-    // A still pool measures about 2.1 here, one with waves about 3.6. The waves start one by one
-    // on the real clock, so the run is long enough (2.5 s at the scene's 60 frames/s) for several.
+    // A still pool measures about 2.1 here, one with waves about 3.6. The waves start one by one;
+    // frame 150 of the fixed-step run is 2.4 s in, long enough for several.
     EXPECT_GT(Roughness(picture, kPool), 2.7) << "the pool looks still";
 }
 

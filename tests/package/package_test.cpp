@@ -28,9 +28,8 @@ void ExpectRanInto(const InstalledRun& run, const std::string& dataDir) {
     EXPECT_EQ(run.Screenshot().rfind(dataDir, 0), 0u) << run.outcome.err;
 }
 
-// The demo's run shows its scene: it fades in from black by one step a frame (its frames come at
-// most 60 a second, so never closer than the fade's 10 ms), fully within 50 frames, so its 60th
-// frame shows the court however fast or slow the machine is.
+// The demo's run shows its scene: it fades in from black by one step a frame, fully within 50
+// frames of the fixed 16 ms step, so its 60th frame shows the court.
 void ExpectTheDemoRendered(const InstalledRun& run, const std::string& demoDir) {
     ExpectRanInto(run, demoDir + "/screen1.png");
     EXPECT_GT(ColourCount(run.Screenshot()), 100u) << run.Screenshot();
@@ -40,10 +39,10 @@ void ExpectTheDemoRendered(const InstalledRun& run, const std::string& demoDir) 
 std::vector<InstalledRun> RunsOfTheInstall(const std::string& program, const std::string& share,
                                            const std::string& elsewhere, int exampleFrames) {
     std::vector<InstalledRun> runs;
-    runs.push_back({elsewhere, program, "--frames 60 --screenshot", {}});
+    runs.push_back({elsewhere, program, "--fixed-step 16 --frames 60 --screenshot", {}});
     for (const std::string& name : ExampleNames())
         runs.push_back({elsewhere, program,
-                        "--data " + Quoted(share + "/examples/" + name) + " --frames " +
+                        "--data " + Quoted(share + "/examples/" + name) + " --fixed-step 16 --frames " +
                             std::to_string(exampleFrames) + " --screenshot",
                         {}});
     RunAllAtOnce(runs);
@@ -135,7 +134,7 @@ TEST(Install, PrefixHoldsEverythingAndTheProgramRunsTheInstalledDemo) {
     // A Data/ directory next to the executable is the data directory again, as it always was.
     std::filesystem::create_directory(prefix.path + "/bin/Data");
     std::ofstream(prefix.path + "/bin/Data/script.txt") << "scene color(0.2, 0.4, 0.6);\n";
-    std::vector<InstalledRun> beside{{elsewhere.path, program, "--frames 2 --screenshot", {}}};
+    std::vector<InstalledRun> beside{{elsewhere.path, program, "--fixed-step 16 --frames 2 --screenshot", {}}};
     RunAllAtOnce(beside);
     EXPECT_EQ(beside[0].outcome.status, 0) << beside[0].outcome.err;
     EXPECT_EQ(beside[0].Screenshot(), prefix.path + "/bin/Data/screen1.png") << beside[0].outcome.err;

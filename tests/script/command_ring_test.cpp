@@ -9,6 +9,7 @@
 #include "commands/drain.h"
 #include "core/engine.h"
 #include "script/command_ring.h"
+#include "script/lockstep.h"
 #include "script/script_runner.h"
 #include "support/script_poster.h"
 
@@ -25,6 +26,7 @@ struct ManualConsumer {
         ring.slots[index].args[0] = result;
         ring.StoreClass(index, kFreeSlot);
         ring.readIndex.store(index == kRingSlots - 1 ? 0 : index + 1);
+        WakeScript();   // as the drain does
         return true;
     }
 };

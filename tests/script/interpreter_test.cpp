@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "platform/ticks.h"
 #include "script_test_support.h"
+#include "support/manual_clock.h"
 
 namespace {
 struct ValueCase {
@@ -120,11 +121,8 @@ TEST(Interpreter, IncrementsAssignmentsAndCalls) {
     };
     ExpectValues(cases, sizeof cases / sizeof cases[0]);
 
-    float before = static_cast<float>(TickCount());
-    float t = ValueOf(*RunScript("t = time;"), "t");
-    float after = static_cast<float>(TickCount());
-    EXPECT_GE(t, before);
-    EXPECT_LE(t, after);
+    ManualClock clock(123456);
+    EXPECT_EQ(ValueOf(*RunScript("t = time;"), "t"), 123456.0f);
 }
 
 TEST(Interpreter, ArraysReadZeroOutsideAndIgnoreWritesThere) {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "script/lockstep.h"
 #include "script/script_thread.h"
 #include "script_test_support.h"
 
@@ -15,6 +16,7 @@ CommandSlot TakeNextCommand(float answer = 0.0f) {
     ring.slots[index].args[0] = answer;
     ring.StoreClass(index, kFreeSlot);
     ring.readIndex.store(index == kRingSlots - 1 ? 0 : index + 1);
+    WakeScript();   // as the drain does
     return slot;
 }
 

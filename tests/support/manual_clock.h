@@ -14,3 +14,12 @@ struct ManualClock {
     void Advance(std::uint32_t ms) { AdvanceManualTicks(ms); }
     std::uint32_t Now() const { return TickCount(); }
 };
+
+// A fixed-step run for the life of the scope: engine time starts at 0 and moves `ms` per
+// StepFixedFrame (script/lockstep.h), with the script thread in lockstep.
+struct FixedStepClock {
+    explicit FixedStepClock(double ms) { UseFixedStep(ms); }
+    ~FixedStepClock() { UseSystemTicks(); }
+    FixedStepClock(const FixedStepClock&) = delete;
+    FixedStepClock& operator=(const FixedStepClock&) = delete;
+};
