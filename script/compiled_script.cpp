@@ -353,6 +353,7 @@ float RunForKept(const Op& op, Interpreter& in) {
         op.d->run(*op.d, in);
         counter = counter + 1.0f;
         *op.varA = counter;
+        in.CountLoopPass();
     }
     return 0.0f;
 }
