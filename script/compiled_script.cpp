@@ -183,6 +183,14 @@ float ReadElement(const Op& element, Interpreter& in) {
 
 float ReadElementInPlace(const Op& element, Interpreter&) { return ElementInPlace(element); }
 
+// "v % d == c" and "v % d != c" with |d| at most 2^24, so every remainder is exact as a float:
+// the remainder equals c as a float exactly when it equals c as an integer, and never when c
+// has a fraction (target is then out of reach).
+template <bool Equal>
+float RemainderIs(const Op& op, Interpreter&) {
+    return (op.remainder.Remainder(*op.varA) == op.target) == Equal ? 1.0f : 0.0f;
+}
+
 float ReadVar(const Op& op, Interpreter&) { return *op.varA; }
 float Constant(const Op& op, Interpreter&) { return op.constA; }
 float Nothing(const Op&, Interpreter&) { return 0.0f; }
@@ -607,9 +615,26 @@ struct OpBuilder {
         Binary(select);
     }
 
+    // "v % d == c" (equal) or "!=": true when compiled as a test of the integer remainder.
+    bool RemainderEquality(SyntaxNode* left, SyntaxNode* right, bool equal) {
+        if (left->kind != kMod || !IsPlainVariable(left->c1) || left->c2->kind != kNumber || right->kind != kNumber)
+            return false;
+        const std::int32_t divisor = TruncToInt(left->c2->value);
+        constexpr std::int32_t kExact = 1 << 24;
+        if (divisor < -kExact || divisor > kExact) return false;
+        const float c = right->value;
+        const bool whole = c >= -static_cast<float>(kExact) && c <= static_cast<float>(kExact) && c == std::trunc(c);
+        op.varA = &left->c1->symbol->value;
+        op.remainder = RemainderByConstant(divisor);
+        op.target = whole ? static_cast<std::int32_t>(c) : INT32_MAX;
+        op.run = equal ? RemainderIs<true> : RemainderIs<false>;
+        return true;
+    }
+
     // "!(a == b)" is "a != b" and the other way round, NaN included.
     void Not() {
         SyntaxNode* test = node->c1;
+        if ((test->kind == kEq || test->kind == kNe) && RemainderEquality(test->c1, test->c2, test->kind == kNe)) return;
         if (test->kind == kEq || test->kind == kNe)
             Binary(test->kind == kEq ? ForPair<BinaryOp<NeF>> : ForPair<BinaryOp<EqF>>, test->c1, test->c2);
         else
@@ -636,8 +661,12 @@ struct OpBuilder {
                 Binary(ForPair<BinaryOp<ModF>>);
             }
             return true;
-        case kEq: Binary(ForPair<BinaryOp<EqF>>); return true;
-        case kNe: Binary(ForPair<BinaryOp<NeF>>); return true;
+        case kEq:
+            if (!RemainderEquality(node->c1, node->c2, true)) Binary(ForPair<BinaryOp<EqF>>);
+            return true;
+        case kNe:
+            if (!RemainderEquality(node->c1, node->c2, false)) Binary(ForPair<BinaryOp<NeF>>);
+            return true;
         case kGt: Binary(ForPair<BinaryOp<GtF>>); return true;
         case kLt: Binary(ForPair<BinaryOp<LtF>>); return true;
         case kGe: Binary(ForPair<BinaryOp<GeF>>); return true;
