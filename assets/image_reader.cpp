@@ -289,6 +289,11 @@ bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
     if (!FindImageFile(path, found)) return false;
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(found, bytes)) return Refuse(found, "it is empty, unreadable or larger than the limit");
+    return DecodeImage(engine, bytes, found, image);
+}
+
+bool DecodeImage(const Engine& engine, const std::vector<std::uint8_t>& bytes, const std::string& found, Image& image) {
+    if (bytes.empty()) return Refuse(found, "it is empty");
     QuietScope quiet;
     const FREE_IMAGE_FORMAT format = DetectFormat(bytes, found);
     if (format == FIF_UNKNOWN) return Refuse(found, "not an image format the image library reads");

@@ -32,3 +32,6 @@ int PowerOfTwoEdge(int edge);
 // within the engine's textureSizeLimit and converts it to the layout above. A missing, unreadable,
 // truncated, unsupported or absurdly large image gives false and leaves `image` as it was.
 bool ReadImage(const Engine& engine, const std::string& path, Image& image);
+// The same for an image already in memory; `name` gives the format when the contents do not and
+// names the image in a refusal.
+bool DecodeImage(const Engine& engine, const std::vector<std::uint8_t>& bytes, const std::string& name, Image& image);

@@ -162,10 +162,16 @@ int LoadTexture(Engine& engine, const char* name, int wrap) {
     const int known = FindTexture(engine, name);
     if (known >= 0) return known;
     if (!FitsName(name) || !UseContext(engine)) return 0;
-    const int index = engine.textures.FreeEntry();
-    if (index < 0) return 0;
+    if (engine.textures.FreeEntry() < 0) return 0;
     Image image;
     if (!ReadImage(engine, engine.dataPath + name, image)) return 0;
+    return AddTexture(engine, name, image, wrap);
+}
+
+int AddTexture(Engine& engine, const char* name, const Image& image, int wrap) {
+    if (!name || !FitsName(name) || !UseContext(engine)) return -1;
+    const int index = engine.textures.FreeEntry();
+    if (index < 0) return -1;
     TextureEntry& entry = engine.textures.entries[index];
     Begin2D(entry, wrap);
     int width = image.width, height = image.height;

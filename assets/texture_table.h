@@ -6,6 +6,7 @@
 #include "platform/numeric.h"
 
 struct Engine;
+struct Image;
 
 // Wrap mode actually given to GL: GL_CLAMP is taken as clamp-to-edge, so linear filtering never
 // blends the black border colour into the edge texels.
@@ -19,6 +20,10 @@ bool GlExtensionPresent(const char* name);
 // entry with the given wrap mode, or returns the entry already loaded under that name.
 // Returns the entry index, 0 on failure (nothing is left in the table then).
 int LoadTexture(Engine& engine, const char* name, int wrap);
+// Puts a decoded image into the lowest free entry under `name` with the given wrap mode (as
+// LoadTexture does after reading the file); the entry index, -1 when the table is full or there
+// is no GL context.
+int AddTexture(Engine& engine, const char* name, const Image& image, int wrap);
 // The emboss bump map of `name` and its inverted copy in two adjacent entries, both at half
 // intensity; the first index, 0 on failure.
 int LoadBumpPair(Engine& engine, const char* name);

@@ -11,8 +11,10 @@
 
 #include "assets/data_file.h"
 #include "assets/file_lookup.h"
+#include "assets/image_reader.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "hud/default_font.h"
 #include "hud/font_descriptor.h"
 #include "hud/text_layout.h"
 
@@ -37,6 +39,14 @@ bool ImageLoadedAt(Engine& engine, int index) {
     return entry && entry->inUse && std::strcmp(entry->name, kFontName) == 0;
 }
 
+// The built-in font image in the lowest free entry (entry 0 at start-up) under the font's name.
+int LoadDefaultFontImage(Engine& engine) {
+    const std::vector<std::uint8_t> bytes(kDefaultFontImage, kDefaultFontImage + kDefaultFontImageSize);
+    Image image;
+    if (!DecodeImage(engine, bytes, "font.png", image)) return -1;
+    return AddTexture(engine, kFontName, image, GL_CLAMP_TO_EDGE);
+}
+
 GLint ClampToGl(std::int64_t value) {
     if (value < INT_MIN) return INT_MIN;
     return value > INT_MAX ? INT_MAX : GLint(value);
@@ -58,8 +68,16 @@ void LoadFont(Engine& engine) {
     FreeFontTables(engine);
     engine.fontTexture = 0;
 
-    const int index = LoadTexture(engine, kFontName, GL_CLAMP_TO_EDGE);
+    int index = LoadTexture(engine, kFontName, GL_CLAMP_TO_EDGE);
     engine.fontImageLoaded = ImageLoadedAt(engine, index);
+    // Without a font image of its own the data folder gets the built-in font, image and
+    // descriptor together: entry 0 always holds a font, and the first image a script loads is
+    // entry 1 in every folder.
+    const bool builtIn = !engine.fontImageLoaded;
+    if (builtIn) {
+        index = LoadDefaultFontImage(engine);
+        engine.fontImageLoaded = ImageLoadedAt(engine, index);
+    }
     engine.fontTexture = engine.fontImageLoaded ? index : 0;
     int imageWidth = 0, imageHeight = 0;
     if (engine.fontImageLoaded) {
@@ -67,7 +85,11 @@ void LoadFont(Engine& engine) {
         imageHeight = engine.textures.entries[std::size_t(index)].height;
     }
 
-    FontDescriptor font = ReadDescriptor(engine);
+    FontDescriptor font;
+    if (builtIn)
+        ReadFontDescriptor(kDefaultFontDescriptor, std::size_t(kDefaultFontDescriptorSize), font);
+    else
+        font = ReadDescriptor(engine);
     engine.fontLayout.Build(font, imageWidth, imageHeight);
     engine.fontGlyphs = std::move(font.glyphs);
     engine.fontKerning = std::move(font.kerning);

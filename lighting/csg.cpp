@@ -119,9 +119,18 @@ void DrawGeometry(Engine& engine, SceneObject& object) {
 }
 
 // The part of S's surface chosen by `winding` that lies inside O (`test` not-equal: the count
-// of O's faces in front of it is odd) or outside O (`test` equal). The stencil is not cleared:
-// counts left by the shadows and earlier pairs stay. The decrementing operation stays set
-// while S is drawn at the end, so the pixels drawn there count down once more.
+// of O's faces between it and the eye is odd) or outside O (`test` equal).
+// Two things make the count sound where counting O's faces in front of S, on a stencil that
+// keeps whatever was there, is not:
+// - Each pass starts from its own even count (the lowest stencil bit cleared): the faces of O
+//   counted against the rest of the scene, where S's surface is not, no longer carry over into
+//   the next pass. A block standing on a floor, for instance, has its bottom face in the floor's
+//   plane; in the first pass that face loses the depth test against the floor in stripes, and
+//   the odd counts it left made the second pass drop the block's lower front.
+// - O's faces behind S's surface are counted instead of those in front of it (for a closed O the
+//   parity is the same): the faces of O that the near plane cuts away lie in front, so the eye
+//   close to the cutter, or inside it, still cuts.
+// Only the lowest stencil bit is written; the rest of the stencil is kept.
 void CountingPass(Engine& engine, SceneObject& s, SceneObject& o, std::int32_t winding, GLenum test) {
     glDepthFunc(GL_LESS);
     glEnable(GL_DEPTH_TEST);
@@ -130,15 +139,20 @@ void CountingPass(Engine& engine, SceneObject& s, SceneObject& o, std::int32_t w
     s.frontFace = winding;
     DrawGeometry(engine, s);   // S's chosen surface fills the depth buffer
 
+    GLint clearValue = 0;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearValue);
+    glStencilMask(1);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(clearValue);
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 0, 0);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    o.frontFace = kFrontCcw;
+    glStencilOp(GL_KEEP, GL_INVERT, GL_KEEP);
+    o.frontFace = kNoCulling;
     o.depthWrite = false;
-    DrawGeometry(engine, o);   // O's front faces in front of it add one
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    o.frontFace = kFrontCw;
-    DrawGeometry(engine, o);   // O's back faces in front of it take one away
+    DrawGeometry(engine, o);   // every face of O behind S's surface turns the parity over
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(~0u);
 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(test, 0, 1);   // the lowest bit of the count: odd is inside

@@ -196,16 +196,15 @@ TEST(FrameGl, EveryFrameLeavesTheSameStateWithASkyboxAndObjects) {
     WindowedEngine run;
     ASSERT_TRUE(run.Start());
     Engine& engine = *run.engine;
-    // "first" takes texture entry 0, as the font would, so the sky's faces count as loaded.
-    for (const char* name : {"first", "sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back", "sky_front"}) {
+    // The folder has no font: the built-in one holds texture entry 0, so the sky's faces count
+    // as loaded.
+    for (const char* name : {"sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back", "sky_front"}) {
         FIBITMAP* image = FreeImage_Allocate(8, 8, 24);
         ASSERT_NE(image, nullptr);
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, image, (run.dataDir + name + ".png").c_str(), 0));
         FreeImage_Unload(image);
     }
     int answer = 0;
-    RunCommand(engine, kClassLoad, "first", {}, &answer);
-    ASSERT_EQ(answer, 0);
     RunCommand(engine, kClassNew, "cSkybox", {}, &answer);
     ASSERT_EQ(answer, 1);
     ASSERT_EQ(RunCommand(engine, kClassSkybox, "sky", {}), 0);

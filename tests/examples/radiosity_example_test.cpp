@@ -64,4 +64,16 @@ TEST(RadiosityExample, FirstRunBakesAndTheNextShowsTheSameLightFromTheCaches) {
     Picture again;
     ASSERT_TRUE(LoadPicture(SavedScreenshot(second), again)) << second.err;
     EXPECT_LT(MeanDifference(picture, again), 2.0);
+
+    // A half-baked folder (here one lightmap gone, as a bake that could not write it leaves it)
+    // is not taken for a baked one: the next run bakes the room again and writes every file.
+    std::filesystem::remove(folder + "walls_00_lite.png");
+    const Outcome third = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --frames 60 --screenshot");
+    ASSERT_EQ(third.status, 0) << third.err;
+    for (const char* model : {"floor", "walls", "ceiling", "boxes"}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(third.err.find("radiosity: wrote " + folder + model + "_00_lite.png"), std::string::npos)
+            << third.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "walls_00_lite.png"));
 }

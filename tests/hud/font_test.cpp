@@ -3,9 +3,15 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "assets/skybox.h"
+#include "hud/default_font.h"
+#include "hud/font_descriptor.h"
 #include "hud/hud_fixture.h"
 #include "script/entity_class.h"
 #include "support/script_poster.h"
@@ -21,6 +27,11 @@ std::vector<std::uint8_t> TwoLetterFont(bool kerned) {
 }
 
 using FontTest = HudTest;
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 }
 
 TEST_F(FontTest, LettersLightTheirColumnsAndKerningClosesTheGap) {
@@ -94,18 +105,9 @@ TEST_F(FontTest, GlyphsSampleTheirOwnRectangleOfThePage) {
     EXPECT_EQ(Row(frame, 4, 20), "########............");
 }
 
-TEST_F(FontTest, MissingImageDrawsPlainQuadsAndMissingDescriptorDrawsNothing) {
-    WriteDescriptor(TwoLetterFont(false));
-    ASSERT_TRUE(Open());
-    EXPECT_FALSE(engine->fontImageLoaded);
-    EXPECT_FALSE(engine->textures.entries[0].inUse) << "entry 0 stays free for the script";
-    PixelView();
-    DrawText(*engine, 0, 0, 0, 1, 1, "AV", 1, 1, 1, 1);
-    EXPECT_EQ(Row(Frame(), 4, 12), "####..####..");
-
-    std::remove((dir / "font.fnt").c_str());
+TEST_F(FontTest, AFontImageWithoutItsDescriptorDrawsNothing) {
     ASSERT_TRUE(WritePage());
-    LoadFont(*engine);
+    ASSERT_TRUE(Open());
     EXPECT_TRUE(engine->fontImageLoaded);
     EXPECT_TRUE(engine->fontGlyphs.empty());
     PixelView();
@@ -115,6 +117,43 @@ TEST_F(FontTest, MissingImageDrawsPlainQuadsAndMissingDescriptorDrawsNothing) {
     before.ExpectSameNow();
     EXPECT_EQ(Row(Frame(), 4, 12), "............");
     EXPECT_EQ(engine->triangleCount, 0);
+}
+
+// A data folder without a font image gets the font built into the engine, image and descriptor
+// together (a descriptor of the folder's own is not paired with it): entry 0 holds it and HUD
+// text draws in every folder. The built-in font is the bundled one, byte for byte.
+TEST_F(FontTest, AFolderWithoutAFontImageGetsTheBuiltInFont) {
+    const std::vector<std::uint8_t> bundledImage = ReadAll(std::string(KORVANE_SOURCE_DIR) + "/Data/font.png");
+    const std::vector<std::uint8_t> bundledDescriptor = ReadAll(std::string(KORVANE_SOURCE_DIR) + "/Data/font.fnt");
+    ASSERT_FALSE(bundledImage.empty());
+    EXPECT_EQ(std::vector<std::uint8_t>(kDefaultFontImage, kDefaultFontImage + kDefaultFontImageSize), bundledImage);
+    EXPECT_EQ(std::vector<std::uint8_t>(kDefaultFontDescriptor, kDefaultFontDescriptor + kDefaultFontDescriptorSize),
+              bundledDescriptor);
+    EXPECT_EQ(std::vector<std::uint8_t>(kDefaultFontLicence, kDefaultFontLicence + kDefaultFontLicenceSize),
+              ReadAll(std::string(KORVANE_SOURCE_DIR) + "/Data/font-LICENSE.txt"));
+    FontDescriptor bundled;
+    ASSERT_TRUE(ReadFontDescriptor(bundledDescriptor.data(), bundledDescriptor.size(), bundled));
+    for (bool ownDescriptor : {false, true}) {
+        SCOPED_TRACE(ownDescriptor ? "the folder has only font.fnt" : "the folder has no font files");
+        if (ownDescriptor) WriteDescriptor(TwoLetterFont(false));
+        if (engine) ShutdownEngine(std::move(engine));
+        ASSERT_TRUE(Open());
+        EXPECT_TRUE(engine->fontImageLoaded);
+        EXPECT_EQ(engine->fontTexture, 0);
+        EXPECT_TRUE(engine->textures.entries[0].inUse);
+        EXPECT_STREQ(engine->textures.entries[0].name, "font");
+        EXPECT_EQ(engine->fontGlyphs.size(), bundled.glyphs.size());
+        PixelView();
+        engine->triangleCount = 0;
+        DrawText(*engine, 0, 0, 0, 1, 1, "HUD", 1, 1, 1, 1);
+        EXPECT_EQ(engine->triangleCount, 6);
+        const auto frame = Frame();
+        int lit = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x) lit += Lit(frame, x, y) ? 1 : 0;
+        EXPECT_GT(lit, 20) << "the letters are drawn from the font image";
+        EXPECT_LT(lit, 48 * 32 / 2) << "as letters, not as filled boxes";
+    }
 }
 
 // Names written for a case-insensitive file system are found.
@@ -141,31 +180,29 @@ TEST_F(FontTest, CleanupDropsTheFontForGood) {
     EXPECT_EQ(Row(Frame(), 4, 12), "............");
 }
 
-// With the font in entry 0, the script's images start at 1, where a model or a skybox can use
-// them; without a font the first image takes entry 0, which means "no texture".
-TEST_F(FontTest, WithAFontTheFirstScriptImageIsEntryOne) {
-    ASSERT_TRUE(WritePage());
-    WriteDescriptor(BoxFont());
-    for (const char* face : {"sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back", "sky_front", "tiles"})
-        ASSERT_TRUE(WriteImage(dir / (std::string(face) + ".png"), 64, 64, 24, SolidFill(90, 120, 200)));
-    ASSERT_TRUE(Open());
-    int created = 0, loaded = -1;
-    RunCommand(*engine, kClassNew, "cSkybox", {}, &created);
-    ASSERT_EQ(created, 1);
-    EXPECT_EQ(RunCommand(*engine, kClassSkybox, "sky", {}), 0) << "the skybox's top image counts as loaded";
-    EXPECT_EQ(engine->skybox->faceTextures[0], 1);
-    EXPECT_EQ(engine->skybox->faceTextures[5], 6);
-    RunCommand(*engine, kClassLoad, "tiles", {}, &loaded);
-    EXPECT_EQ(loaded, 7);
-}
-
-TEST_F(FontTest, WithoutAFontTheFirstScriptImageIsEntryZero) {
-    ASSERT_TRUE(WriteImage(dir / "tiles.png", 64, 64, 24, SolidFill(90, 120, 200)));
-    ASSERT_TRUE(WriteImage(dir / "stone.png", 64, 64, 24, SolidFill(90, 120, 200)));
-    ASSERT_TRUE(Open());
-    int first = -1, second = -1;
-    RunCommand(*engine, kClassLoad, "tiles", {}, &first);
-    RunCommand(*engine, kClassLoad, "stone", {}, &second);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
+// With a font in entry 0, the script's images start at 1, where a model or a skybox can use
+// them, in every data folder: with a font of its own, without one, or with only a descriptor.
+TEST_F(FontTest, TheFirstScriptImageIsEntryOneInEveryFolder) {
+    for (int folder = 0; folder < 3; ++folder) {
+        SCOPED_TRACE(folder);
+        if (folder == 0) {
+            ASSERT_TRUE(WritePage());
+            WriteDescriptor(BoxFont());
+        } else {
+            std::remove((dir / "font.png").c_str());
+            if (folder == 2) std::remove((dir / "font.fnt").c_str());
+        }
+        for (const char* face : {"sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back", "sky_front", "tiles"})
+            ASSERT_TRUE(WriteImage(dir / (std::string(face) + ".png"), 64, 64, 24, SolidFill(90, 120, 200)));
+        if (engine) ShutdownEngine(std::move(engine));
+        ASSERT_TRUE(Open());
+        int created = 0, loaded = -1;
+        RunCommand(*engine, kClassNew, "cSkybox", {}, &created);
+        ASSERT_EQ(created, 1);
+        EXPECT_EQ(RunCommand(*engine, kClassSkybox, "sky", {}), 0) << "the skybox's top image counts as loaded";
+        EXPECT_EQ(engine->skybox->faceTextures[0], 1);
+        EXPECT_EQ(engine->skybox->faceTextures[5], 6);
+        RunCommand(*engine, kClassLoad, "tiles", {}, &loaded);
+        EXPECT_EQ(loaded, 7);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "assets/texture_table.h"
@@ -41,6 +43,13 @@ protected:
     Rgba OnlyA(const Pair& p) { return At(p.x - 0.85f * p.r * Outward(p), 0, 0); }
     Rgba Outside(const Pair& p) { return At(p.x + 1.6f * p.r * Outward(p), 0, 0); }
     SceneObject& Object(int slot) { return *engine->ObjectAt(slot); }
+    // Pixels of the whole view that `is` accepts.
+    int Count(bool (*is)(const Rgba&)) {
+        int count = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) count += is(Pixel(x, y)) ? 1 : 0;
+        return count;
+    }
 };
 
 TEST_F(CsgScene, IntersectionShowsOnlyTheCommonPart) {
@@ -161,6 +170,67 @@ TEST_F(CsgScene, AShadowAndAPairShareTheStencil) {
     EXPECT_LT(Brightness(At(-5.1f, -3, 0)), Brightness(At(-5.1f, -3, 2.5f)) - 90) << "the shadow";
     EXPECT_TRUE(IsGreen(Middle(p)));
     EXPECT_TRUE(IsRed(OnlyA(p)));
+}
+
+// The shadows example up close: a block standing on a floor (its bottom face in the floor's
+// plane) with a ball cut out of its top front corner, seen from the front and above, from far
+// away, close by, with the near plane cutting the ball and with the eye inside the ball. The
+// lower front of the block is block wherever the eye is; the cut shows the ball's inner surface;
+// and where the eye is inside the ball, the part of the block inside the ball stays cut away.
+TEST_F(CsgScene, ACutBlockOnAFloorDrawsWholeAtEveryDistance) {
+    constexpr std::array<float, 4> kGrey = {0.5f, 0.5f, 0.5f, 1};
+    AddMesh(0, FlatSquare(40), kGrey, 0, 0, 0);
+    AddMesh(1, Box(1.5f), kRed, 0, 1.5f, 0);          // the block: y from 0 to 3, front face at z = 1.5
+    AddMesh(2, Sphere(2.0f, 48, 24), kGreen, 1.5f, 3, 1.5f);   // the ball on its top front right corner
+    const int csg = New("cCSG", {1, 2});
+    Command(kClassCsg, csg, "opmode", {0});
+    Command(kClassCsg, csg, "active");
+    // Looking down at 45 degrees towards -z: the eye is `distance` back from the point it looks at.
+    const float pitch = 45.0f, s = std::sin(pitch * 3.14159265f / 180.0f), c = std::cos(pitch * 3.14159265f / 180.0f);
+    const auto lookAt = [&](float x, float y, float z, float distance) {
+        engine->cameraRotation[0] = pitch;
+        engine->cameraRotation[1] = engine->cameraRotation[2] = 0;
+        engine->cameraPosition[0] = -x;
+        engine->cameraPosition[1] = -(y + distance * s);
+        engine->cameraPosition[2] = -(z + distance * c);
+        engine->InvalidateView();
+    };
+    struct Case {
+        const char* label;
+        float distance;
+    };
+    const Case views[] = {{"far away", 40}, {"as in the example", 16}, {"one step closer", 11}, {"close", 5}};
+    for (const Case& view : views) {
+        SCOPED_TRACE(view.label);
+        lookAt(-0.8f, 0.6f, 1.5f, view.distance);
+        DrawFrame();
+        for (float x : {-1.2f, -0.6f, 0.0f})
+            for (float y : {0.1f, 0.4f, 0.8f, 1.2f}) EXPECT_TRUE(IsRed(At(x, y, 1.5f))) << "the block's front at " << x << ", " << y;
+        EXPECT_GT(Count(IsGreen), 10) << "the ball's inside, where the corner was cut";
+        FinishFrame();
+    }
+    // The eye at 2.4 from the ball's centre (the near plane, 1 ahead of it, cuts the ball), then at
+    // 1.3 (inside the ball): a point of the block's front inside the ball stays cut, a point of it
+    // outside the ball is block.
+    for (float fromCentre : {2.4f, 1.3f}) {
+        SCOPED_TRACE(fromCentre);
+        const float target[3] = {0.9f, 2.2f, 1.5f};   // on the front face, 1.0 from the ball's centre
+        const float eye[3] = {1.5f, 3.0f + fromCentre * s, 1.5f + fromCentre * c};
+        const float dx = eye[0] - target[0], dy = eye[1] - target[1], dz = eye[2] - target[2];
+        // The same 45-degree view, from above and in front of the ball's centre.
+        engine->cameraRotation[0] = pitch;
+        engine->cameraRotation[1] = engine->cameraRotation[2] = 0;
+        engine->cameraPosition[0] = -eye[0];
+        engine->cameraPosition[1] = -eye[1];
+        engine->cameraPosition[2] = -eye[2];
+        engine->InvalidateView();
+        DrawFrame();
+        ASSERT_GT(std::sqrt(dx * dx + dy * dy + dz * dz), engine->nearClip);
+        EXPECT_FALSE(IsRed(At(target[0], target[1], target[2]))) << "the block's front inside the ball is cut";
+        EXPECT_TRUE(IsGreen(At(target[0], target[1], target[2]))) << "the ball's inside seen through the cut";
+        EXPECT_GT(Count(IsRed), 300) << "the block's front outside the ball";
+        FinishFrame();
+    }
 }
 
 // --- commands, without drawing ------------------------------------------------------------------
