@@ -13,6 +13,7 @@
 #include "core/scene_passes.h"
 #include "effects/texture_effects.h"
 #include "platform/gl_extensions.h"
+#include "platform/ticks.h"
 #include "scene/scene_object.h"
 
 namespace {
@@ -264,7 +265,7 @@ void RenderTextureEffects(Engine& engine) {
         TextureEffect* effect = engine.texgfx.At(slot);
         if (!effect || !effect->renderEnabled || !effect->active) continue;
         EffectBinding binding;
-        if (!ResolveEffect(engine, *effect, binding) || engine.frameTick < effect->nextRenderTick) continue;
+        if (!ResolveEffect(engine, *effect, binding) || !TickReached(engine.frameTick, effect->nextRenderTick)) continue;
         if (effect->target == kEnvironmentTarget)
             RenderEnvironmentView(engine, *effect, *binding.object);
         else
