@@ -316,7 +316,7 @@ void Fade(Engine& engine, LensFlare& f, std::uint32_t now) {
     }
     const SceneObject* object = EmittingObject(engine, f.object);
     if (!object) return;
-    ApplyTransform(engine, *object);
+    const ObjectTransform placed(engine, *object);
     bool stepNow = false;
     for (int k = 0; k < f.emitCount; ++k) {
         if (!EmitPointPosition(*object, f.emitPoints[std::size_t(k)], f.emitOffsets[std::size_t(k)].data(), f.position))
@@ -324,7 +324,6 @@ void Fade(Engine& engine, LensFlare& f, std::uint32_t now) {
         if (VisibilityDue(f, now)) stepNow = true;
         if (stepNow) StepVisibility(f, k, DepthVisible(engine, f.position));
     }
-    glPopMatrix();
 }
 
 // The quad's alpha at point `k`: the visibility level of a fading flare, full otherwise. 0 means
@@ -345,7 +344,7 @@ void DrawFree(Engine& engine, LensFlare& f, int test) {
 void DrawAttached(Engine& engine, LensFlare& f, int test) {
     const SceneObject* object = EmittingObject(engine, f.object);
     if (!object) return;
-    ApplyTransform(engine, *object);
+    const ObjectTransform placed(engine, *object);
     float right[3], up[3];
     BillboardAxes(f.size, right, up);
     for (int k = 0; k < f.emitCount; ++k) {
@@ -354,7 +353,6 @@ void DrawAttached(Engine& engine, LensFlare& f, int test) {
         const float v = Alpha(f, test, k);
         if (v != 0.0f) DrawAt(engine, f, right, up, v);
     }
-    glPopMatrix();
 }
 
 // Expects the additive pass state (depth test on, depth writes off, additive blending, clockwise

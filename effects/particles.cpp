@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/command_names.h"
 #include "commands/command_table.h"
@@ -213,7 +214,8 @@ void DrawFree(Engine& engine, ParticleSystem& system, bool advance, bool due) {
 void DrawAttached(Engine& engine, ParticleSystem& system, bool advance, bool due) {
     const SceneObject* object = EmittingObject(engine, system.object);
     if (!object) return;
-    if (!system.worldSpace) ApplyTransform(engine, *object);
+    std::optional<ObjectTransform> placed;
+    if (!system.worldSpace) placed.emplace(engine, *object);
     float right[3], up[3];
     BillboardAxes(system.size, right, up);
     for (int k = 0; k < system.emitCount; ++k) {
@@ -232,7 +234,6 @@ void DrawAttached(Engine& engine, ParticleSystem& system, bool advance, bool due
             system.WriteQuads(right, up);
         DrawLive(engine, system);
     }
-    if (!system.worldSpace) glPopMatrix();
 }
 
 void BindParticleTexture(const Engine& engine, int index) {

@@ -60,9 +60,8 @@ void MultisampleOn(const Engine& engine) {
 // The scene passes with `offscreenPass` set, which keeps the lens elements of the flares off
 // the texture.
 void DrawOffscreen(Engine& engine) {
-    engine.offscreenPass = 1;
+    const OffscreenPassScope offscreen(engine);
     DrawScenePasses(engine);
-    engine.offscreenPass = 0;
 }
 
 // A texture about to receive copies: they fill level 0 only, so a mipmapped texture would go
