@@ -200,6 +200,19 @@ TEST(LiveEditing, AChangedImageOfAModelIsSeenAfterTheReload) {
     ASSERT_TRUE(WaitFor(scene.engine, [&] { return LatestScreenshot(scene.dir.path, picture); })) << scene.engine.Err();
     EXPECT_TRUE(scene.ErrContains("korvane: tex.png changed: reloaded in ")) << scene.engine.Err();
     EXPECT_TRUE(CentreIs(picture, 0, 255, 0));
+    const int besideCentre = picture.width / 2 + 130;   // inside the quad, outside the half-size one
+    EXPECT_TRUE(Near(picture.At(besideCentre, picture.height / 2), 0, 255, 0));
+
+    // The model, which the reload took from what it had parsed before, still counts as the
+    // scene's: rewritten half the size, it is seen after the next reload.
+    RemoveScreenshots(scene.dir.path);
+    Save(scene.File("quad.obj"),
+         "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+         "f 1/1/1 2/2/1 3/3/1 4/4/1\n");
+    ASSERT_TRUE(WaitFor(scene.engine, [&] { return LatestScreenshot(scene.dir.path, picture); })) << scene.engine.Err();
+    EXPECT_TRUE(scene.ErrContains("korvane: quad.obj changed: reloaded in ")) << scene.engine.Err();
+    EXPECT_TRUE(CentreIs(picture, 0, 255, 0));
+    EXPECT_TRUE(Near(picture.At(besideCentre, picture.height / 2), 0, 0, 0));
 
     // A file the scene never loaded changes nothing; the script's own change ends the run.
     Save(scene.File("notes.txt"), "not part of the scene\n");
