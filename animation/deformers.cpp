@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
+#include "platform/ticks.h"
 #include "scene/object_commands.h"
 #include "scene/scene_object.h"
 
@@ -62,7 +63,7 @@ void StepDrift(const Deformer& deformer, SceneObject& object) {
 void StepDeformer(Engine& engine, Deformer& deformer) {
     if (!deformer.active) return;
     SceneObject* object = engine.ObjectAt(deformer.object);
-    if (!object || !object->active || engine.frameTick < deformer.nextTick) return;
+    if (!object || !object->active || !TickReached(engine.frameTick, deformer.nextTick)) return;
     deformer.nextTick = engine.frameTick + static_cast<std::uint32_t>(deformer.interval);
     if (deformer.scaleOn) StepScale(deformer, *object);
     if (deformer.blendOn) StepColour(deformer, *object);
@@ -77,8 +78,6 @@ void UpdateDeformers(Engine& engine) {
 }
 
 namespace {
-std::int16_t Int16(const float* args, int index) { return WrapToInt16(TruncToInt(args[index])); }
-
 void SetRates(float* rates, int count, bool& on, const float* args) {
     std::copy(args + 1, args + 1 + count, rates);
     on = true;

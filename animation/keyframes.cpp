@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
+#include "platform/ticks.h"
 #include "scene/scene_object.h"
 
 void InitFramer(Engine& engine, Framer& framer, const float* args) {
@@ -116,7 +117,7 @@ void ApplyPose(Engine& engine, const Framer& framer, const Pose& pose) {
 
 // One animation frame per `interval` ms, never more than one per call.
 void StepFramer(Engine& engine, Framer& framer) {
-    if (!framer.active || engine.frameTick < framer.nextTick) return;
+    if (!framer.active || !TickReached(engine.frameTick, framer.nextTick)) return;
     framer.nextTick = engine.frameTick + static_cast<std::uint32_t>(framer.interval);
     if (!framer.prepared) framer.Start();
     if (framer.currentFrame >= framer.lastFrame) {
@@ -140,10 +141,6 @@ void UpdateFramers(Engine& engine) {
 }
 
 namespace {
-int Int(const float* args, int index) { return TruncToInt(args[index]); }
-bool Flag(const float* args, int index) { return TruncToInt(args[index]) != 0; }
-// "loop" and "freeangle" test the value itself: 0.5 is on.
-bool NonZero(const float* args, int index) { return args[index] != 0.0f; }
 
 constexpr float kZero[3] = {0, 0, 0};
 
@@ -184,7 +181,8 @@ const CommandRow<FramerRun> kFramerRows[] = {
     {"active", [](Framer& f, const float* a) { f.active = Flag(a, 1); }},
     {"object", [](Framer& f, const float* a) { f.target = Int(a, 1); }},
     {"speed", [](Framer& f, const float* a) { f.interval = Int(a, 1); }},
-    {"loop", [](Framer& f, const float* a) { f.loop = NonZero(a, 1); }},
+    // "loop" and "freeangle" test the value itself: 0.5 is on.
+    {"loop", [](Framer& f, const float* a) { f.loop = On(a, 1); }},
     {"start", [](Framer& f, const float*) { f.Start(); }},
     {"total", [](Framer& f, const float* a) { AppendKeys(f, Int(a, 1), WrapToInt16(Int(a, 2))); }},
     {"addkey", [](Framer& f, const float* a) { AppendKeys(f, 1, Int(a, 1)); }},
@@ -195,7 +193,7 @@ const CommandRow<FramerRun> kFramerRows[] = {
     {"rotation", [](Framer& f, const float* a) { SetKeyVector(f, a, &Keyframe::rotation); }},
     {"trimangle", [](Framer& f, const float* a) { f.rotationTension = a[1]; }},
     {"trimpos", [](Framer& f, const float* a) { f.positionTension = a[1]; }},
-    {"freeangle", [](Framer& f, const float* a) { f.freeAngle = NonZero(a, 1); }},
+    {"freeangle", [](Framer& f, const float* a) { f.freeAngle = On(a, 1); }},
 };
 }
 

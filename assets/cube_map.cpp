@@ -68,7 +68,7 @@ int LoadCubeMap(Engine& engine, const char* name, bool sceneDefault) {
     Image image;
     int width = 0, height = 0;
     for (const CubeFace& face : kCubeFaces) {
-        if (!ReadImage(engine, engine.dataPath + name + face.suffix, image)) {
+        if (!ReadImage(engine.textureSizeLimit, engine.dataPath + name + face.suffix, image)) {
             SetFilterMode(engine, savedMode);
             glDeleteTextures(1, &texture);
             return 0;

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "assets/file_lookup.h"
-#include "core/engine.h"
 #include "platform/user_messages.h"
 
 // Step 7 of the reader and the screenshot code depend on the library keeping blue first in memory.
@@ -284,15 +283,15 @@ bool Refuse(const std::string& path, const char* reason) {
 }
 }
 
-bool ReadImage(const Engine& engine, const std::string& path, Image& image) {
+bool ReadImage(int textureSizeLimit, const std::string& path, Image& image) {
     std::string found;
     if (!FindImageFile(path, found)) return false;
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(found, bytes)) return Refuse(found, "it is empty, unreadable or larger than the limit");
-    return DecodeImage(engine, bytes, found, image);
+    return DecodeImage(textureSizeLimit, bytes, found, image);
 }
 
-bool DecodeImage(const Engine& engine, const std::vector<std::uint8_t>& bytes, const std::string& found, Image& image) {
+bool DecodeImage(int textureSizeLimit, const std::vector<std::uint8_t>& bytes, const std::string& found, Image& image) {
     if (bytes.empty()) return Refuse(found, "it is empty");
     QuietScope quiet;
     const FREE_IMAGE_FORMAT format = DetectFormat(bytes, found);
@@ -301,7 +300,7 @@ bool DecodeImage(const Engine& engine, const std::vector<std::uint8_t>& bytes, c
     Bitmap bitmap = LoadBitmap(format, bytes);
     if (!bitmap) return Refuse(found, "the image library could not decode it (damaged or truncated)");
     bitmap = ToEightBitChannels(std::move(bitmap));
-    if (bitmap) bitmap = FitSize(std::move(bitmap), engine.textureSizeLimit);
+    if (bitmap) bitmap = FitSize(std::move(bitmap), textureSizeLimit);
     if (!bitmap || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP)
         return Refuse(found, "its pixel layout cannot be converted to 8 bits per channel");
     const int components = static_cast<int>(FreeImage_GetBPP(bitmap.get()) / 8);

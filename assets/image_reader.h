@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-struct Engine;
-
 // Pixels of one image as the texture code uploads them: rows bottom first (OpenGL's order, so
 // v = 0 is the image's bottom edge), 1 (luminance), 3 (RGB) or 4 (RGBA) bytes per pixel,
 // both edges powers of two from 64 to 4096.
@@ -29,9 +27,10 @@ int PowerOfTwoEdge(int edge);
 
 // Reads the image file `path` (as given, then with ".jpg", then with ".png" appended), finds its
 // format from the contents (the name's extension as fallback), brings it to power-of-two edges
-// within the engine's textureSizeLimit and converts it to the layout above. A missing, unreadable,
-// truncated, unsupported or absurdly large image gives false and leaves `image` as it was.
-bool ReadImage(const Engine& engine, const std::string& path, Image& image);
+// within `textureSizeLimit` (the engine's setting; 0 or less: no limit)
+// and converts it to the layout above. A missing, unreadable, truncated, unsupported or absurdly
+// large image gives false and leaves `image` as it was.
+bool ReadImage(int textureSizeLimit, const std::string& path, Image& image);
 // The same for an image already in memory; `name` gives the format when the contents do not and
 // names the image in a refusal.
-bool DecodeImage(const Engine& engine, const std::vector<std::uint8_t>& bytes, const std::string& name, Image& image);
+bool DecodeImage(int textureSizeLimit, const std::vector<std::uint8_t>& bytes, const std::string& name, Image& image);

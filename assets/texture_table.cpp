@@ -164,7 +164,7 @@ int LoadTexture(Engine& engine, const char* name, int wrap) {
     if (!FitsName(name) || !UseContext(engine)) return 0;
     if (engine.textures.FreeEntry() < 0) return 0;
     Image image;
-    if (!ReadImage(engine, engine.dataPath + name, image)) return 0;
+    if (!ReadImage(engine.textureSizeLimit, engine.dataPath + name, image)) return 0;
     return AddTexture(engine, name, image, wrap);
 }
 
@@ -188,7 +188,7 @@ int LoadBumpPair(Engine& engine, const char* name) {
     const int index = FreeEntryPair(engine.textures);
     if (index < 0) return 0;
     Image image;
-    if (!ReadImage(engine, engine.dataPath + name, image)) return 0;
+    if (!ReadImage(engine.textureSizeLimit, engine.dataPath + name, image)) return 0;
     const unsigned format = ImageFormat(image.components);
     // Both maps hold half intensity, so the emboss pass can add and subtract them without clamping.
     SetPixelScale(0.5f);

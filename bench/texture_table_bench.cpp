@@ -50,7 +50,7 @@ void ReadImageOf(benchmark::State& state, int width, int height, FREE_IMAGE_FORM
     Engine engine;
     Image image;
     for (auto _ : state) {
-        if (!ReadImage(engine, dir.path + name, image)) state.SkipWithError("read failed");
+        if (!ReadImage(engine.textureSizeLimit, dir.path + name, image)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(image.pixels.data());
     }
 }

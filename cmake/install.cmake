@@ -33,10 +33,12 @@ add_custom_target(korvane_version
   VERBATIM)
 add_dependencies(korvane korvane_version)
 
-# Files the engine writes into a data directory while it runs (screenshots, temporary files,
-# lightmaps and mesh caches of a bake) are never installed, even when a run left them in the
-# source tree. The committed lightmaps of the demo are capitalised (_LITE) and stay.
-set(run_time_files PATTERN "screen*.png" EXCLUDE PATTERN "*.tmp" EXCLUDE PATTERN "*_lite.png" EXCLUDE)
+# Files the engine writes into a data directory while it runs (screenshots, recorded frames,
+# temporary files, lightmaps and mesh caches of a bake: what .gitignore lists) are never
+# installed, even when a run left them in the source tree. The committed lightmaps of the demo
+# are capitalised (_LITE) and stay; so does its own cache, torus.gfx.
+set(run_time_files PATTERN "screen[0-9]*.png" EXCLUDE PATTERN "frame[0-9][0-9][0-9][0-9][0-9]*.png" EXCLUDE
+    PATTERN "*.tmp" EXCLUDE PATTERN "*_lite.png" EXCLUDE)
 
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data/ DESTINATION ${KORVANE_DEMO_DESTINATION} ${run_time_files})

@@ -31,8 +31,7 @@ int RunPostedCommands(Engine& engine) {
             SetCommandOrigin(&engine.dataPath, ring.lines[index]);
             const int answer = Dispatch(engine, classCode, name, args, result);
             if (answer == 1) {
-                std::printf("script error\nunrecognized command: <%s>\n", name);
-                std::fflush(stdout);
+                WriteUnknownCommandReport(name);
                 TellUser("%scommand processing has stopped at '%s', which nothing recognised; no later "
                          "command of the script runs (korvane --check finds such mistakes before a run)",
                          CommandPrefix().c_str(), name);

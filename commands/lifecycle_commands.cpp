@@ -45,7 +45,6 @@ int Run(const LifecycleRow (&rows)[N], Engine& engine, const char* name, const f
     return 0;
 }
 
-int Arg(const float* args, int index) { return TruncToInt(args[index]); }
 
 // The `active` flag of records that have one; records without it answer 0.
 template <class T, class = void>
@@ -160,36 +159,36 @@ int LoadCommand(Engine& engine, const char* name, int& result) {
 // --- class 51: delete -------------------------------------------------------------------------
 
 int DeleteCsg(Engine& engine, const float* args) {
-    if (Csg* csg = engine.csgs.At(Arg(args, 0))) {
+    if (Csg* csg = engine.csgs.At(Int(args, 0))) {
         for (int slot : {csg->objectA, csg->objectB})
             if (SceneObject* object = engine.ObjectAt(slot)) object->csgOwned = false;
     }
-    return Delete(engine, engine.csgs, Arg(args, 0));
+    return Delete(engine, engine.csgs, Int(args, 0));
 }
 
 const LifecycleRow kDeleteRows[] = {
-    {"cObject", [](Engine& e, const float* a) { return Delete(e, e.objects, Arg(a, 0)); }},
-    {"cShadow", [](Engine& e, const float* a) { return Delete(e, e.shadows, Arg(a, 0)); }},
+    {"cObject", [](Engine& e, const float* a) { return Delete(e, e.objects, Int(a, 0)); }},
+    {"cShadow", [](Engine& e, const float* a) { return Delete(e, e.shadows, Int(a, 0)); }},
     {"cBlur", [](Engine& e, const float*) { return DeleteSingle(e, e.blur); }},
     {"cGlow", [](Engine& e, const float*) { return DeleteSingle(e, e.glow); }},
     {"cBloom", [](Engine& e, const float*) { return DeleteSingle(e, e.bloom); }},
     {"cCSG", DeleteCsg},
-    {"cLight", [](Engine& e, const float* a) { return Delete(e, e.lights, Arg(a, 0)); }},
-    {"cFlare", [](Engine& e, const float* a) { return Delete(e, e.flares, Arg(a, 0)); }},
-    {"cWater", [](Engine& e, const float* a) { return Delete(e, e.waters, Arg(a, 0)); }},
-    {"cFluide", [](Engine& e, const float* a) { return Delete(e, e.fluids, Arg(a, 0)); }},
-    {"cTexgfx", [](Engine& e, const float* a) { return Delete(e, e.texgfx, Arg(a, 0)); }},
-    {"cParticle", [](Engine& e, const float* a) { return Delete(e, e.particles, Arg(a, 0)); }},
+    {"cLight", [](Engine& e, const float* a) { return Delete(e, e.lights, Int(a, 0)); }},
+    {"cFlare", [](Engine& e, const float* a) { return Delete(e, e.flares, Int(a, 0)); }},
+    {"cWater", [](Engine& e, const float* a) { return Delete(e, e.waters, Int(a, 0)); }},
+    {"cFluide", [](Engine& e, const float* a) { return Delete(e, e.fluids, Int(a, 0)); }},
+    {"cTexgfx", [](Engine& e, const float* a) { return Delete(e, e.texgfx, Int(a, 0)); }},
+    {"cParticle", [](Engine& e, const float* a) { return Delete(e, e.particles, Int(a, 0)); }},
     {"cSkybox", [](Engine& e, const float*) { return DeleteSingle(e, e.skybox); }},
-    {"cDeform", [](Engine& e, const float* a) { return Delete(e, e.deforms, Arg(a, 0)); }},
-    {"cFramer", [](Engine& e, const float* a) { return Delete(e, e.framers, Arg(a, 0)); }},
+    {"cDeform", [](Engine& e, const float* a) { return Delete(e, e.deforms, Int(a, 0)); }},
+    {"cFramer", [](Engine& e, const float* a) { return Delete(e, e.framers, Int(a, 0)); }},
     {"cRadio", [](Engine& e, const float*) { return DeleteSingle(e, e.radiosity); }},
     {"all", [](Engine& e, const float*) { e.Cleanup(); return 1; }},
 };
 
 // --- class 52: new ----------------------------------------------------------------------------
 
-int NewLight(Engine& engine, const float* args) { return CreateLight(engine, Arg(args, 0)); }
+int NewLight(Engine& engine, const float* args) { return CreateLight(engine, Int(args, 0)); }
 
 // A table entity made by `init` from the command's arguments; -1 when the table is full.
 template <class T, int N>
@@ -220,13 +219,13 @@ const LifecycleRow kNewRows[] = {
 
 template <int Axis>
 int ObjectPosition(Engine& e, const float* a) {
-    const SceneObject* object = e.ObjectAt(Arg(a, 0));
+    const SceneObject* object = e.ObjectAt(Int(a, 0));
     return object ? TruncToInt(object->position[Axis]) : 0;
 }
 
 template <int Axis>
 int ObjectRotation(Engine& e, const float* a) {
-    const SceneObject* object = e.ObjectAt(Arg(a, 0));
+    const SceneObject* object = e.ObjectAt(Int(a, 0));
     return object ? TruncToInt(object->rotation[Axis]) : 0;
 }
 
@@ -237,21 +236,21 @@ template <int Axis>
 int CameraRotation(Engine& e, const float*) { return TruncToInt(e.cameraRotation[Axis]); }
 
 const LifecycleRow kStatusRows[] = {
-    {"cFramer", [](Engine& e, const float* a) { return ActiveFlag(e.framers.At(Arg(a, 0))); }},
-    {"cDeform", [](Engine& e, const float* a) { return ActiveFlag(e.deforms.At(Arg(a, 0))); }},
-    {"cParticle", [](Engine& e, const float* a) { return ActiveFlag(e.particles.At(Arg(a, 0))); }},
-    {"cLight", [](Engine& e, const float* a) { return ActiveFlag(e.lights.At(Arg(a, 0))); }},
-    {"cFlare", [](Engine& e, const float* a) { return ActiveFlag(e.flares.At(Arg(a, 0))); }},
-    {"cWater", [](Engine& e, const float* a) { return ActiveFlag(e.waters.At(Arg(a, 0))); }},
-    {"cFluide", [](Engine& e, const float* a) { return ActiveFlag(e.fluids.At(Arg(a, 0))); }},
+    {"cFramer", [](Engine& e, const float* a) { return ActiveFlag(e.framers.At(Int(a, 0))); }},
+    {"cDeform", [](Engine& e, const float* a) { return ActiveFlag(e.deforms.At(Int(a, 0))); }},
+    {"cParticle", [](Engine& e, const float* a) { return ActiveFlag(e.particles.At(Int(a, 0))); }},
+    {"cLight", [](Engine& e, const float* a) { return ActiveFlag(e.lights.At(Int(a, 0))); }},
+    {"cFlare", [](Engine& e, const float* a) { return ActiveFlag(e.flares.At(Int(a, 0))); }},
+    {"cWater", [](Engine& e, const float* a) { return ActiveFlag(e.waters.At(Int(a, 0))); }},
+    {"cFluide", [](Engine& e, const float* a) { return ActiveFlag(e.fluids.At(Int(a, 0))); }},
     {"cBloom", [](Engine& e, const float*) { return ActiveFlag(e.bloom.get()); }},
     {"cGlow", [](Engine& e, const float*) { return ActiveFlag(e.glow.get()); }},
     {"cBlur", [](Engine& e, const float*) { return ActiveFlag(e.blur.get()); }},
-    {"cShadow", [](Engine& e, const float* a) { return ActiveFlag(e.shadows.At(Arg(a, 0))); }},
-    {"cCSG", [](Engine& e, const float* a) { return ActiveFlag(e.csgs.At(Arg(a, 0))); }},
-    {"cTextgfx", [](Engine& e, const float* a) { return ActiveFlag(e.texgfx.At(Arg(a, 0))); }},
+    {"cShadow", [](Engine& e, const float* a) { return ActiveFlag(e.shadows.At(Int(a, 0))); }},
+    {"cCSG", [](Engine& e, const float* a) { return ActiveFlag(e.csgs.At(Int(a, 0))); }},
+    {"cTextgfx", [](Engine& e, const float* a) { return ActiveFlag(e.texgfx.At(Int(a, 0))); }},
     {"cSkybox", [](Engine& e, const float*) { return ActiveFlag(e.skybox.get()); }},
-    {"cObject", [](Engine& e, const float* a) { return ActiveFlag(e.ObjectAt(Arg(a, 0))); }},
+    {"cObject", [](Engine& e, const float* a) { return ActiveFlag(e.ObjectAt(Int(a, 0))); }},
     {"cObjPX", ObjectPosition<0>},
     {"cObjPY", ObjectPosition<1>},
     {"cObjPZ", ObjectPosition<2>},

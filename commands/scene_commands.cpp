@@ -13,8 +13,6 @@
 namespace {
 using SceneHandler = void (*)(Engine&, const char* name, const float* a);
 
-int Int(float value) { return TruncToInt(value); }
-bool Flag(float value) { return TruncToInt(value) != 0; }
 
 void Start(Engine& e, const char*, const float*) { e.running = 1; }
 void Stop(Engine& e, const char*, const float*) { e.running = 0; }

@@ -54,6 +54,9 @@ void AdjustFrameLimiter(Engine& engine) {
 }
 
 namespace {
+FrameHook frameHook = nullptr;
+void* frameHookContext = nullptr;
+
 // The loop comes back after 10 ms, or as soon as the drain may run a command the script posts
 // meanwhile, so a waited statement costs no more than the drain interval and a frame.
 void WaitOutPacing(Engine& engine) {
@@ -68,6 +71,11 @@ void WaitOutPacing(Engine& engine) {
     const std::int32_t left = 10 - static_cast<std::int32_t>(TickCount() - started);
     SleepMs(untilDrain < left ? untilDrain : left);
 }
+}
+
+void SetFrameHook(FrameHook hook, void* context) {
+    frameHook = hook;
+    frameHookContext = context;
 }
 
 bool BeginFrame(Engine& engine) {
@@ -128,6 +136,7 @@ void EndFrame(Engine& engine) {
         engine.screenshotPending = false;
         SaveScreenshot(engine);
     }
+    if (frameHook) frameHook(engine, frameHookContext);
     SwapBuffers(engine.window);
     if (bloomFullScreen) BloomAfterSwap(engine);
     for (int i = 0; i < engine.objects.count; ++i)
@@ -156,7 +165,10 @@ void CaptureLastFrame(Engine& engine) {
     if (!engine.stereo) glViewport(0, 0, engine.width, engine.height);
     PrepareFrame(engine);
     DrawSceneOrEyes(engine);
+    const FrameHook hook = frameHook;   // a repeat of the last frame, not a frame of its own
+    frameHook = nullptr;
     EndFrame(engine);
+    frameHook = hook;
 }
 
 int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {

@@ -30,6 +30,11 @@ void CaptureLastFrame(Engine& engine);
 // frames rendered.
 int RunMainLoop(Engine& engine, int maxFrames = 0, bool screenshotLast = false);
 
+// Called with every frame the loop finishes, after the HUD and fade and just before the swap,
+// so the back buffer holds what is presented (--record). Null: none.
+using FrameHook = void (*)(Engine& engine, void* context);
+void SetFrameHook(FrameHook hook, void* context);
+
 // Pacing, kept free of GL so it can be driven with made-up ticks.
 // The limiter lets a frame through once extraDelay ms went by since the last paced frame.
 bool FrameDue(const Engine& engine);

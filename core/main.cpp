@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/data_directory.h"
 #include "core/engine.h"
 #include "core/startup.h"
 #include "core/frame.h"
+#include "core/recorder.h"
 #include "korvane_version.h"
 #include "platform/ticks.h"
 #include "platform/window.h"
@@ -20,7 +22,8 @@
 namespace {
 const char kUsage[] =
     "usage: korvane [--data DIR] [--frames N [--screenshot]] [--fixed-step MS] [--hud]\n"
-    "               [--trace[=WORDS]] [--check [DIR]] [--help] [--version]\n"
+    "               [--record DIR|FILE.mp4|FILE.webm [--record-every N]] [--trace[=WORDS]]\n"
+    "               [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
@@ -36,6 +39,11 @@ const char kUsage[] =
     "  --fixed-step MS engine time moves exactly MS milliseconds per frame (16.667 for 60\n"
     "                  frames/s) whatever the clock says, and the script keeps step with the\n"
     "                  frames: two runs of the same data show the same frames\n"
+    "  --record DIR    save every frame as it is shown: DIR/frame00001.png, frame00002.png, ...\n"
+    "                  (DIR is made when missing); FILE.mp4 or FILE.webm makes a video with\n"
+    "                  ffmpeg instead, which must be on the PATH. With --fixed-step the video\n"
+    "                  plays at 1000/MS frames a second, else at 60\n"
+    "  --record-every N  with --record: only every Nth frame\n"
     "  --hud           start with the statistics display shown (key F toggles it)\n"
     "  --trace[=WORDS] print every command the script posts, with its line, and every answer\n"
     "                  it waits for, on standard error; WORDS picks statement words\n"
@@ -50,8 +58,9 @@ const char kUsage[] =
     "  up, down        walk forward and back, 10 units a step whatever the scene's size\n"
     "                  (the script's \"scene speed\" changes it)\n"
     "  left, right     turn\n"
-    "  mouse drag      look around (or turn the chosen object); wheel: walk\n"
-    "  C               choose the next object for the mouse to turn\n"
+    "  mouse drag      look around, turn the chosen object or orbit, as C chose; wheel: walk\n"
+    "  C               what the mouse drags next: the object in the middle of the view,\n"
+    "                  then an orbit round the scene, then looking around again\n"
     "  F               statistics display on and off\n"
     "  I               next debug overlay: bounding boxes, vertex numbers, triangle\n"
     "                  numbers, animation paths, none\n"
@@ -69,6 +78,8 @@ struct Options {
     bool check = false;
     std::string checkDir;
     double fixedStep = 0.0;   // milliseconds per frame; 0: real time
+    std::string record;       // --record target
+    int recordEvery = 0;
 };
 
 // A positive frame count, or 0 for anything else.
@@ -144,6 +155,20 @@ int ParseArguments(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", count);
                 return 2;
             }
+        } else if (Is(arg, "--record")) {
+            const char* target = OptionValue(argc, argv, i, "--record");
+            if (!target || !*target) {
+                std::fprintf(stderr, "korvane: --record needs a directory or a .mp4/.webm file\n");
+                return 2;
+            }
+            options.record = target;
+        } else if (Is(arg, "--record-every")) {
+            const char* count = OptionValue(argc, argv, i, "--record-every");
+            options.recordEvery = count ? ParseFrames(count) : 0;
+            if (options.recordEvery == 0) {
+                std::fprintf(stderr, "korvane: --record-every wants a positive number, not '%s'\n", count ? count : "");
+                return 2;
+            }
         } else if (Is(arg, "--fixed-step")) {
             const char* step = OptionValue(argc, argv, i, "--fixed-step");
             options.fixedStep = step ? ParseMilliseconds(step) : 0.0;
@@ -175,6 +200,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "korvane: --screenshot needs --frames N\n");
         return 2;
     }
+    if (options.recordEvery > 0 && options.record.empty()) {
+        std::fprintf(stderr, "korvane: --record-every needs --record DIR or --record FILE.mp4\n");
+        return 2;
+    }
     return -1;
 }
 
@@ -204,6 +233,18 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     if (options.check) return CheckScript(options);
 
+    // Recording, and the progress line of a long run on a terminal.
+    FrameRecorder recorder;
+    std::string recordProblem;
+    if (!options.record.empty() && !OpenRecorder(recorder, options.record, recordProblem)) {
+        std::fprintf(stderr, "%s\n", recordProblem.c_str());
+        return 2;
+    }
+    recorder.every = options.recordEvery > 0 ? options.recordEvery : 1;
+    recorder.framesPerSecond = (options.fixedStep > 0.0 ? 1000.0 / options.fixedStep : 60.0) / recorder.every;
+    recorder.expectedFrames = options.frames;
+    recorder.showProgress = isatty(STDERR_FILENO) && (options.frames > 0 || !options.record.empty());
+
     if (options.fixedStep > 0.0) UseFixedStep(options.fixedStep);
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<Engine> engine = StartEngine(options.start);
@@ -215,15 +256,18 @@ int main(int argc, char** argv) {
     }
     ReportMissingScript(engine->dataPath);
     if (options.hud) engine->showInfo = 1;
+    SetFrameHook(RecordFrame, &recorder);
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
+    SetFrameHook(nullptr, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const bool screenshotSaved = !engine->lastScreenshotPath.empty();
     ShutdownEngine(std::move(engine));
+    const bool recorded = CloseRecorder(recorder);
     if (options.frames > 0) {
         std::fprintf(stderr, "korvane: %d frames in %.2f s, %.1f frames/s\n", frames, seconds,
                      seconds > 0.0 ? frames / seconds : 0.0);
         // A saved screenshot has told its path already.
         if (options.screenshot && !screenshotSaved) std::fprintf(stderr, "korvane: no screenshot was saved\n");
     }
-    return 0;
+    return recorded ? 0 : 1;
 }

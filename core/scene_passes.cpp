@@ -99,3 +99,9 @@ void DrawScenePasses(Engine& engine) {
     AdditivePass(engine);
 }
 
+
+OffscreenPassScope::OffscreenPassScope(Engine& owner) : engine(owner), saved(owner.offscreenPass) {
+    engine.offscreenPass = 1;
+}
+
+OffscreenPassScope::~OffscreenPassScope() { engine.offscreenPass = saved; }

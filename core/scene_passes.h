@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 struct Engine;
 
@@ -8,3 +9,15 @@ struct Engine;
 // own (bloom, render-to-texture, radiosity samples) set up modelview, viewport and frustum
 // first and then call this. Leaves the state the additive pass leaves.
 void DrawScenePasses(Engine& engine);
+
+// An off-screen view's scene passes: `offscreenPass` is set for the life of the scope (the
+// flares then leave their lens elements off the image) and put back as it was when it ends.
+struct OffscreenPassScope {
+    explicit OffscreenPassScope(Engine& engine);
+    ~OffscreenPassScope();
+    OffscreenPassScope(const OffscreenPassScope&) = delete;
+    OffscreenPassScope& operator=(const OffscreenPassScope&) = delete;
+
+    Engine& engine;
+    std::uint8_t saved;
+};

@@ -23,20 +23,30 @@ std::string NextScreenshotPath(const std::string& dataPath) {
     }
 }
 
-std::string SaveScreenshot(Engine& engine) {
+std::vector<std::uint8_t> ReadBackFrame(Engine& engine, int& width, int& height, int& pitch) {
+    width = height = pitch = 0;
     if (!engine.HasContext()) return {};
-    const std::string path = NextScreenshotPath(engine.dataPath);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int width = viewport[2], height = viewport[3];
-    if (width <= 0 || height <= 0) return {};
+    if (viewport[2] <= 0 || viewport[3] <= 0) return {};
+    width = viewport[2];
+    height = viewport[3];
     // Rows padded to 4 bytes, which is also GL's default pack alignment.
-    const int pitch = (width * 3 + 3) & ~3;
+    pitch = (width * 3 + 3) & ~3;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
     glReadBuffer(GL_BACK);
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::string SaveScreenshot(Engine& engine) {
+    if (!engine.HasContext()) return {};
+    const std::string path = NextScreenshotPath(engine.dataPath);
+    int width = 0, height = 0, pitch = 0;
+    const std::vector<std::uint8_t> pixels = ReadBackFrame(engine, width, height, pitch);
+    if (pixels.empty()) return {};
 
     // GL rows run bottom to top, which is the image library's own order. The file is written
     // beside the target, checked and renamed, so a full disk never leaves half a file.

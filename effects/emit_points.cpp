@@ -1,5 +1,7 @@
 #include "effects/emit_points.h"
 
+#include <GL/gl.h>
+
 #include <cstddef>
 
 #include "core/engine.h"
@@ -20,4 +22,13 @@ bool EmitPointPosition(const SceneObject& object, EmitPoint point, const float o
     if (point.vertex < 0 || point.vertex >= group.vertexCount || 3 * vertex + 2 >= group.vertices.size()) return false;
     for (int k = 0; k < 3; ++k) out[k] = group.vertices[3 * vertex + std::size_t(k)] + offset[k];
     return true;
+}
+
+void BillboardAxes(float size, float right[3], float up[3]) {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int k = 0; k < 3; ++k) {
+        right[k] = size * m[4 * k];
+        up[k] = size * m[4 * k + 1];
+    }
 }

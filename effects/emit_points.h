@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "commands/command_table.h"
 
 struct Engine;
 struct SceneObject;
@@ -23,7 +26,27 @@ const SceneObject* EmittingObject(const Engine& engine, int slot);
 // skips that point for the frame.
 bool EmitPointPosition(const SceneObject& object, EmitPoint point, const float offset[3], float out[3]);
 
-// Emitters pace themselves on 32-bit millisecond ticks. Compared by their difference, so the
-// pacing survives the counter passing 2^31 and wrapping at 2^32 (about 25 and 50 days of uptime).
-inline bool TickReached(std::uint32_t now, int tick) { return std::int32_t(now - std::uint32_t(tick)) >= 0; }
-inline bool TickPassed(std::uint32_t now, int tick) { return std::int32_t(now - std::uint32_t(tick)) > 0; }
+// "add" of a system or flare (`Emitter` has `object`, `emitPoints`, `emitOffsets` and
+// `emitCount`): attaches it to object args[1] and appends vertex args[3] of mesh group args[2]
+// (16 bits each) with no offset, while it holds fewer than `capacity` points.
+template <class Emitter, int capacity>
+void AddEmitPoint(Emitter& e, const float* args) {
+    if (e.emitCount >= capacity) return;
+    e.object = Int(args, 1);
+    e.emitPoints[std::size_t(e.emitCount)] = {Int16(args, 2), Int16(args, 3)};
+    e.emitOffsets[std::size_t(e.emitCount)] = {0.0f, 0.0f, 0.0f};
+    ++e.emitCount;
+}
+
+// "offset": the offset (args[2..4], whole numbers of 16 bits) of point args[1], whether or not
+// that point was added yet; an index outside the table is ignored.
+template <class Emitter>
+void SetEmitOffset(Emitter& e, const float* args) {
+    const int point = Int(args, 1);
+    if (point < 0 || point >= kEmitPoints) return;
+    for (int k = 0; k < 3; ++k) e.emitOffsets[std::size_t(point)][std::size_t(k)] = float(Int16(args, 2 + k));
+}
+
+// Billboard axes of `size` from the current modelview: its first two rows are the camera's right
+// and up in the space the particles and flares live in.
+void BillboardAxes(float size, float right[3], float up[3]);

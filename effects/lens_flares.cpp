@@ -20,10 +20,6 @@ void InitFlare(Engine& engine, LensFlare& flare, const float* args) {
 }
 
 namespace {
-int Int(const float* args, int index) { return TruncToInt(args[index]); }
-// Script values kept in a 16-bit field: the low 16 bits of the truncated value.
-std::int16_t Int16(const float* args, int index) { return std::int16_t(std::uint16_t(TruncToInt(args[index]))); }
-
 // The interval is in milliseconds and the step spreads one full fade over 255 of them. Without a
 // positive interval there is no step to compute: the levels then move at every draw by the step
 // they had.
@@ -42,20 +38,6 @@ void AddImage(LensFlare& f, const float* args) {
     f.images[std::size_t(f.imageCount)] = std::int16_t(Int(args, 1));
     ++f.imageCount;
     f.imageIndex = 0;
-}
-
-void AddEmitPoint(LensFlare& f, const float* args) {
-    if (f.emitCount >= kEmitPoints) return;
-    f.object = Int(args, 1);
-    f.emitPoints[std::size_t(f.emitCount)] = {Int16(args, 2), Int16(args, 3)};
-    f.emitOffsets[std::size_t(f.emitCount)] = {0.0f, 0.0f, 0.0f};
-    ++f.emitCount;
-}
-
-void SetEmitOffset(LensFlare& f, const float* args) {
-    const int point = Int(args, 1);
-    if (point < 0 || point >= kEmitPoints) return;
-    for (int k = 0; k < 3; ++k) f.emitOffsets[std::size_t(point)][std::size_t(k)] = float(Int16(args, 2 + k));
 }
 
 using FlareRun = void (*)(LensFlare& flare, const float* args);
@@ -79,8 +61,8 @@ const CommandRow<FlareRun> kFlareRows[] = {
          f.position[1] = a[2];
          f.position[2] = -a[3];
      }},
-    {"add", AddEmitPoint},
-    {"offset", SetEmitOffset},
+    {"add", AddEmitPoint<LensFlare, kEmitPoints>},
+    {"offset", SetEmitOffset<LensFlare>},
     {"lens", [](LensFlare& f, const float* a) {
          f.lensIntensity = a[1];
          f.glare = a[2];
@@ -297,15 +279,6 @@ void DrawFlareQuad(Engine& engine, const float p[3], const float right[3], const
     engine.triangleCount += 2;
 }
 
-void BillboardAxes(const LensFlare& f, float right[3], float up[3]) {
-    float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    for (int k = 0; k < 3; ++k) {
-        right[k] = f.size * m[4 * k];
-        up[k] = f.size * m[4 * k + 1];
-    }
-}
-
 // The quad at `position` with alpha `v`, then its lens elements.
 void DrawAt(Engine& engine, LensFlare& f, const float right[3], const float up[3], float v) {
     f.color[3] = v;
@@ -343,7 +316,7 @@ void Fade(Engine& engine, LensFlare& f, std::uint32_t now) {
     }
     const SceneObject* object = EmittingObject(engine, f.object);
     if (!object) return;
-    ApplyTransform(engine, *object);
+    const ObjectTransform placed(engine, *object);
     bool stepNow = false;
     for (int k = 0; k < f.emitCount; ++k) {
         if (!EmitPointPosition(*object, f.emitPoints[std::size_t(k)], f.emitOffsets[std::size_t(k)].data(), f.position))
@@ -351,7 +324,6 @@ void Fade(Engine& engine, LensFlare& f, std::uint32_t now) {
         if (VisibilityDue(f, now)) stepNow = true;
         if (stepNow) StepVisibility(f, k, DepthVisible(engine, f.position));
     }
-    glPopMatrix();
 }
 
 // The quad's alpha at point `k`: the visibility level of a fading flare, full otherwise. 0 means
@@ -364,7 +336,7 @@ void DrawFree(Engine& engine, LensFlare& f, int test) {
     const float v = Alpha(f, test, 0);
     if (v == 0.0f) return;
     float right[3], up[3];
-    BillboardAxes(f, right, up);
+    BillboardAxes(f.size, right, up);
     DrawAt(engine, f, right, up, v);
 }
 
@@ -372,16 +344,15 @@ void DrawFree(Engine& engine, LensFlare& f, int test) {
 void DrawAttached(Engine& engine, LensFlare& f, int test) {
     const SceneObject* object = EmittingObject(engine, f.object);
     if (!object) return;
-    ApplyTransform(engine, *object);
+    const ObjectTransform placed(engine, *object);
     float right[3], up[3];
-    BillboardAxes(f, right, up);
+    BillboardAxes(f.size, right, up);
     for (int k = 0; k < f.emitCount; ++k) {
         if (!EmitPointPosition(*object, f.emitPoints[std::size_t(k)], f.emitOffsets[std::size_t(k)].data(), f.position))
             continue;
         const float v = Alpha(f, test, k);
         if (v != 0.0f) DrawAt(engine, f, right, up, v);
     }
-    glPopMatrix();
 }
 
 // Expects the additive pass state (depth test on, depth writes off, additive blending, clockwise

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "commands/command_names.h"
 #include "commands/command_table.h"
@@ -10,14 +11,9 @@
 #include "core/engine.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
+#include "platform/ticks.h"
 #include "scene/object_render.h"
 #include "scene/scene_object.h"
-
-int RandomBelowOrZero(int n) {
-    const int value = NextRandom();
-    // value is at most 32767, so the remainder is defined for every n but 0.
-    return n == 0 ? 0 : value % n;
-}
 
 void ParticleSystem::Reallocate(std::int16_t count) {
     total = count;
@@ -37,7 +33,7 @@ namespace {
 // A new birth colour when `casual` is set: red, green and blue drawn in that order, each a
 // whole hundredth from 0 to 1. The system's own `rgb1` changes, so later births share it.
 void DrawCasualColour(ParticleSystem& system) {
-    for (int c = 0; c < 3; ++c) system.rgb1[c] = float(RandomBelowOrZero(101)) / 100.0f;
+    for (int c = 0; c < 3; ++c) system.rgb1[c] = float(RandomBelow(101)) / 100.0f;
     system.rgb1[3] = 1.0f;
 }
 
@@ -51,7 +47,7 @@ void StartColour(const ParticleSystem& system, Particle& p) {
 // Every random number of a birth is drawn here, in a fixed order that seeded runs reproduce:
 // life, the casual colour, then the offset x, y, z and the velocity x, y, z.
 void Birth(ParticleSystem& system, Particle& p) {
-    p.lifeLeft = RandomBelowOrZero(system.life) + 1;
+    p.lifeLeft = RandomBelow(system.life) + 1;
     if (system.casual) DrawCasualColour(system);
     // Placed particles keep their place, velocity and colour; only their life is renewed.
     if (system.single) return;
@@ -59,10 +55,10 @@ void Birth(ParticleSystem& system, Particle& p) {
     for (float& a : p.accelVelocity) a = 0.0f;
     for (int k = 0; k < 3; ++k) {
         const int span = TruncToInt(system.volume[k] + 1.0f);
-        p.position[k] = float(RandomBelowOrZero(span)) + system.position[k] - system.volume[k] * 0.5f;
+        p.position[k] = float(RandomBelow(span)) + system.position[k] - system.volume[k] * 0.5f;
     }
     for (int k = 0; k < 3; ++k)
-        p.velocity[k] = (float(RandomBelowOrZero(100)) / 50.0f - 1.0f) * system.radius;
+        p.velocity[k] = (float(RandomBelow(100)) / 50.0f - 1.0f) * system.radius;
 }
 
 void Step(const ParticleSystem& system, Particle& p) {
@@ -116,7 +112,7 @@ void ParticleSystem::PlaceSingle(int index, const float offset[3]) {
     single = true;
     Particle& p = pool[std::size_t(index)];
     for (int k = 0; k < 3; ++k) p.position[k] = position[k] + offset[k];
-    p.lifeLeft = RandomBelowOrZero(life) + 1;
+    p.lifeLeft = RandomBelow(life) + 1;
     if (casual) DrawCasualColour(*this);
     for (float& a : p.accelVelocity) a = 0.0f;
     StartColour(*this, p);
@@ -129,10 +125,6 @@ void InitParticleSystem(Engine& engine, ParticleSystem& system, const float* arg
 }
 
 namespace {
-int Int(const float* args, int index) { return TruncToInt(args[index]); }
-// Script values kept in a 16-bit field: the low 16 bits of the truncated value.
-std::int16_t Int16(const float* args, int index) { return std::int16_t(std::uint16_t(TruncToInt(args[index]))); }
-
 void SetVector(float field[3], const float* args, float scale = 1.0f) {
     for (int k = 0; k < 3; ++k) field[k] = args[1 + k] * scale;
 }
@@ -143,20 +135,6 @@ void SetBirthColour(ParticleSystem& s, const float* args) {
     // Immortal particles would otherwise keep their old colour for good.
     if (s.dead == 0)
         for (Particle& p : s.pool) std::copy(s.rgb1, s.rgb1 + 4, p.color);
-}
-
-void AddEmitPoint(ParticleSystem& s, const float* args) {
-    if (s.emitCount + 1 >= kEmitPoints) return;
-    s.object = Int(args, 1);
-    s.emitPoints[std::size_t(s.emitCount)] = {Int16(args, 2), Int16(args, 3)};
-    s.emitOffsets[std::size_t(s.emitCount)] = {0.0f, 0.0f, 0.0f};
-    ++s.emitCount;
-}
-
-void SetEmitOffset(ParticleSystem& s, const float* args) {
-    const int point = Int(args, 1);
-    if (point < 0 || point >= kEmitPoints) return;
-    for (int k = 0; k < 3; ++k) s.emitOffsets[std::size_t(point)][std::size_t(k)] = float(Int16(args, 2 + k));
 }
 
 using ParticleRun = void (*)(ParticleSystem& system, const float* args);
@@ -189,8 +167,8 @@ const CommandRow<ParticleRun> kParticleRows[] = {
     {"single", [](ParticleSystem& s, const float* a) { s.PlaceSingle(Int(a, 1), a + 2); }},
     // 0 selects world space: scripts written for this engine rely on the inverted sense.
     {"space", [](ParticleSystem& s, const float* a) { s.worldSpace = a[1] == 0.0f; }},
-    {"add", AddEmitPoint},
-    {"offset", SetEmitOffset},
+    {"add", AddEmitPoint<ParticleSystem, kEmitPoints - 1>},   // one point fewer than a flare keeps
+    {"offset", SetEmitOffset<ParticleSystem>},
     {"position", [](ParticleSystem& s, const float* a) {
          s.position[0] = a[1];
          s.position[1] = a[2];
@@ -208,17 +186,6 @@ int ParticleCommand(ParticleSystem& system, const char* name, const float* args)
 }
 
 namespace {
-// Billboard axes of `size` from the current modelview: its first two rows are the camera's right
-// and up in the space the particles live in.
-void BillboardAxes(const ParticleSystem& system, float right[3], float up[3]) {
-    float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    for (int k = 0; k < 3; ++k) {
-        right[k] = system.size * m[4 * k];
-        up[k] = system.size * m[4 * k + 1];
-    }
-}
-
 void DrawLive(Engine& engine, const ParticleSystem& system) {
     if (system.liveCount <= 0) return;
     glDrawArrays(GL_QUADS, 0, 4 * system.liveCount);
@@ -233,7 +200,7 @@ void DrawFree(Engine& engine, ParticleSystem& system, bool advance, bool due) {
     glRotatef(system.rotation[1], 0, 1, 0);
     glRotatef(system.rotation[2], 0, 0, 1);
     float right[3], up[3];
-    BillboardAxes(system, right, up);
+    BillboardAxes(system.size, right, up);
     if (advance)
         system.Simulate(due, right, up);
     else
@@ -247,9 +214,10 @@ void DrawFree(Engine& engine, ParticleSystem& system, bool advance, bool due) {
 void DrawAttached(Engine& engine, ParticleSystem& system, bool advance, bool due) {
     const SceneObject* object = EmittingObject(engine, system.object);
     if (!object) return;
-    if (!system.worldSpace) ApplyTransform(engine, *object);
+    std::optional<ObjectTransform> placed;
+    if (!system.worldSpace) placed.emplace(engine, *object);
     float right[3], up[3];
-    BillboardAxes(system, right, up);
+    BillboardAxes(system.size, right, up);
     for (int k = 0; k < system.emitCount; ++k) {
         float p[3];
         if (!EmitPointPosition(*object, system.emitPoints[std::size_t(k)], system.emitOffsets[std::size_t(k)].data(), p))
@@ -266,7 +234,6 @@ void DrawAttached(Engine& engine, ParticleSystem& system, bool advance, bool due
             system.WriteQuads(right, up);
         DrawLive(engine, system);
     }
-    if (!system.worldSpace) glPopMatrix();
 }
 
 void BindParticleTexture(const Engine& engine, int index) {

@@ -81,7 +81,3 @@ int DrawParticleSystem(Engine& engine, ParticleSystem& system);
 // Every system in slot order, inside the additive pass, after the flares.
 void DrawParticleSystems(Engine& engine);
 
-// A pseudo-random whole number below `n` from the main thread's generator: its next value
-// modulo n, with C's remainder for a negative n, and 0 for n = 0 (a value is drawn either way, so
-// the sequence of births does not depend on the settings).
-int RandomBelowOrZero(int n);

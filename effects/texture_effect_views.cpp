@@ -13,6 +13,7 @@
 #include "core/scene_passes.h"
 #include "effects/texture_effects.h"
 #include "platform/gl_extensions.h"
+#include "platform/ticks.h"
 #include "scene/scene_object.h"
 
 namespace {
@@ -59,9 +60,8 @@ void MultisampleOn(const Engine& engine) {
 // The scene passes with `offscreenPass` set, which keeps the lens elements of the flares off
 // the texture.
 void DrawOffscreen(Engine& engine) {
-    engine.offscreenPass = 1;
+    const OffscreenPassScope offscreen(engine);
     DrawScenePasses(engine);
-    engine.offscreenPass = 0;
 }
 
 // A texture about to receive copies: they fill level 0 only, so a mipmapped texture would go
@@ -264,7 +264,7 @@ void RenderTextureEffects(Engine& engine) {
         TextureEffect* effect = engine.texgfx.At(slot);
         if (!effect || !effect->renderEnabled || !effect->active) continue;
         EffectBinding binding;
-        if (!ResolveEffect(engine, *effect, binding) || engine.frameTick < effect->nextRenderTick) continue;
+        if (!ResolveEffect(engine, *effect, binding) || !TickReached(engine.frameTick, effect->nextRenderTick)) continue;
         if (effect->target == kEnvironmentTarget)
             RenderEnvironmentView(engine, *effect, *binding.object);
         else

@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "platform/numeric.h"
+#include "platform/ticks.h"
 #include "scene/scene_object.h"
 
 bool ResolveEffect(const Engine& engine, const TextureEffect& effect, EffectBinding& binding) {
@@ -24,8 +25,6 @@ bool ResolveEffect(const Engine& engine, const TextureEffect& effect, EffectBind
 }
 
 namespace {
-std::int16_t Int16(float value) { return static_cast<std::int16_t>(TruncToInt(value)); }
-
 // Puts `image` into the material slot `target` names. The emboss pass reads the inverted bump
 // map from the entry after the bump map, so slot 3 moves both.
 void PutImage(FaceGroup& material, int target, std::int16_t image) {
@@ -136,8 +135,8 @@ void UpdateTextureEffects(Engine& engine) {
         TextureEffect* effect = engine.texgfx.At(slot);
         EffectBinding binding;
         if (!effect || !effect->active || !ResolveEffect(engine, *effect, binding)) continue;
-        if (effect->animating && now > effect->nextImageTick) AnimateImage(*effect, *binding.material, now);
-        if (effect->shifting && now > effect->nextShiftTick) ScrollCoordinates(*effect, *binding.group, now);
+        if (effect->animating && TickPassed(now, effect->nextImageTick)) AnimateImage(*effect, *binding.material, now);
+        if (effect->shifting && TickPassed(now, effect->nextShiftTick)) ScrollCoordinates(*effect, *binding.group, now);
     }
 }
 

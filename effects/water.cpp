@@ -9,12 +9,12 @@
 #include "effects/surface_grid.h"
 #include "platform/numeric.h"
 #include "platform/random.h"
+#include "platform/ticks.h"
 #include "scene/scene_object.h"
 
 namespace {
 constexpr float kDiagonalWeight = 0.70710677f;
 
-std::int16_t Int16(float value) { return static_cast<std::int16_t>(TruncToInt(value)); }
 
 // The bound group when it still holds the grid the binding was made for; null otherwise.
 MeshGroup* BoundGroup(const Engine& engine, const Water& water) {
@@ -158,9 +158,9 @@ void UpdateWater(Engine& engine, Water& water) {
     // A grid needs two rows and two columns; anything smaller has no springs and no waves.
     if (!group || side < 2) return;
     const std::uint32_t now = engine.frameTick;
-    if (now < water.nextUpdateTick) return;
+    if (!TickReached(now, water.nextUpdateTick)) return;
     water.nextUpdateTick = now + static_cast<std::uint32_t>(water.updateInterval);
-    if (water.nextWaveTick < now) {
+    if (TickPassed(now, water.nextWaveTick)) {
         MakeWave(water, *group, side);
         water.nextWaveTick = now + static_cast<std::uint32_t>(water.waveInterval);
     }

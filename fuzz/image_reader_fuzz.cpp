@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Image image;
     image.width = -7;
-    if (!ReadImage(*engine, imagePath, image)) {
+    if (!ReadImage(engine->textureSizeLimit, imagePath, image)) {
         if (image.width != -7 || !image.pixels.empty()) {
             std::fprintf(stderr, "failed read changed the image\n");
             std::abort();

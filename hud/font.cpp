@@ -43,7 +43,7 @@ bool ImageLoadedAt(Engine& engine, int index) {
 int LoadDefaultFontImage(Engine& engine) {
     const std::vector<std::uint8_t> bytes(kDefaultFontImage, kDefaultFontImage + kDefaultFontImageSize);
     Image image;
-    if (!DecodeImage(engine, bytes, "font.png", image)) return -1;
+    if (!DecodeImage(engine.textureSizeLimit, bytes, "font.png", image)) return -1;
     return AddTexture(engine, kFontName, image, GL_CLAMP_TO_EDGE);
 }
 

@@ -69,7 +69,7 @@ std::size_t VertexCount(const MeshGroup& group) {
 // Mode 2: every vertex of the visible meshes numbered "mesh-vertex", in the object's transform.
 void DrawVertexNumbers(Engine& engine, const SceneObject& object) {
     char label[32];
-    ApplyTransform(engine, object);
+    const ObjectTransform placed(engine, object);
     for (std::size_t mesh = 0; mesh < object.meshGroups.size(); ++mesh) {
         const MeshGroup& group = object.meshGroups[mesh];
         if (!group.visible) continue;
@@ -80,14 +80,13 @@ void DrawVertexNumbers(Engine& engine, const SceneObject& object) {
             DrawText(engine, at[0], at[1], at[2], kLabelScale, kLabelScale, label, 0.0f, 0.5f, 0.0f, 1.0f);
         }
     }
-    glPopMatrix();
 }
 
 // Mode 3: every triangle of the visible meshes numbered "mesh,material,triangle" at its first
 // corner, in the object's transform.
 void DrawTriangleNumbers(Engine& engine, const SceneObject& object) {
     char label[48];
-    ApplyTransform(engine, object);
+    const ObjectTransform placed(engine, object);
     for (std::size_t mesh = 0; mesh < object.meshGroups.size(); ++mesh) {
         const MeshGroup& group = object.meshGroups[mesh];
         if (!group.visible) continue;
@@ -105,7 +104,6 @@ void DrawTriangleNumbers(Engine& engine, const SceneObject& object) {
             }
         }
     }
-    glPopMatrix();
 }
 
 // Mode 4: a framer's keys joined by a line (yellow when it drives the camera, green when it

@@ -76,47 +76,12 @@ void GiveBack(SceneObject& object, const OperandFields& fields) {
     object.frustumTest = fields.frustumTest;
 }
 
-bool ArraysCover(const MeshGroup& group) {
-    const std::size_t count = std::size_t(std::max(0, group.vertexCount));
-    return group.vertices.size() >= 3 * count && group.normals.size() >= 3 * count &&
-           group.texCoords.size() >= 2 * count;
-}
-
-// A colour-less draw of the pass: only which pixels the surface covers and its depth count,
+// Operands are drawn with DrawBareGeometry, a colour-less draw: only which pixels the surface
+// covers and its depth count,
 // so each face group that the first object pass would draw goes down once, untextured,
 // whatever layers it carries. Drawn with its texture layers, a lightmapped or bumped face group
 // would count twice and the parity would never be odd. The same visibility, culling and depth
 // writes as the first object pass; leaves depth writes on.
-void DrawGeometry(Engine& engine, SceneObject& object) {
-    if (!object.active) return;
-    ApplyTransform(engine, object);
-    if (object.changed) FrustumTest(engine, object);
-    if (object.drawScaleOn) glScalef(object.drawScale[0], object.drawScale[1], object.drawScale[2]);
-    if (object.visible != 0) {
-        glDisable(GL_CULL_FACE);
-        if (object.frontFace != kNoCulling) {
-            glFrontFace(GLenum(object.frontFace));
-            glEnable(GL_CULL_FACE);
-            glPolygonMode(GL_FRONT, GL_FILL);
-            glCullFace(GL_BACK);
-        }
-        glDepthMask(object.depthWrite ? GL_TRUE : GL_FALSE);
-        for (const MeshGroup& group : object.meshGroups) {
-            if (!group.visible || !ArraysCover(group)) continue;
-            glTexCoordPointer(2, GL_FLOAT, 0, group.texCoords.data());
-            glNormalPointer(GL_FLOAT, 0, group.normals.data());
-            glVertexPointer(3, GL_FLOAT, 0, group.vertices.data());
-            for (const FaceGroup& face : group.faceGroups) {
-                if (face.transparent || face.diffuse[3] == 0.0f) continue;
-                const int faces = std::max(0, std::min<int>(face.faceCount, int(face.indices.size() / 3)));
-                glDrawElements(GLenum(object.primitive), 3 * faces, GL_UNSIGNED_SHORT, face.indices.data());
-                engine.triangleCount += faces;
-            }
-        }
-        glDepthMask(GL_TRUE);
-    }
-    glPopMatrix();
-}
 
 // The part of S's surface chosen by `winding` that lies inside O (`test` not-equal: the count
 // of O's faces between it and the eye is odd) or outside O (`test` equal).
@@ -137,7 +102,7 @@ void CountingPass(Engine& engine, SceneObject& s, SceneObject& o, std::int32_t w
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     s.depthWrite = true;
     s.frontFace = winding;
-    DrawGeometry(engine, s);   // S's chosen surface fills the depth buffer
+    DrawBareGeometry(engine, s);   // S's chosen surface fills the depth buffer
 
     GLint clearValue = 0;
     glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearValue);
@@ -150,7 +115,7 @@ void CountingPass(Engine& engine, SceneObject& s, SceneObject& o, std::int32_t w
     glStencilOp(GL_KEEP, GL_INVERT, GL_KEEP);
     o.frontFace = kNoCulling;
     o.depthWrite = false;
-    DrawGeometry(engine, o);   // every face of O behind S's surface turns the parity over
+    DrawBareGeometry(engine, o);   // every face of O behind S's surface turns the parity over
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilMask(~0u);
 
@@ -186,7 +151,7 @@ void DrawPair(Engine& engine, const Csg& csg) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
-    DrawGeometry(engine, *a);
+    DrawBareGeometry(engine, *a);
     glDepthFunc(GL_LESS);
     CountingPass(engine, *a, *b, kFrontCcw, csg.intersect ? GL_NOTEQUAL : GL_EQUAL);
 

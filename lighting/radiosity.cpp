@@ -38,8 +38,6 @@ bool TakesPart(const SceneObject* object) {
 }
 
 namespace {
-int Arg(const float* args, int index) { return TruncToInt(args[index]); }
-
 void Say(const char* text) {
     std::fprintf(stderr, "korvane: radiosity: %s\n", text);
     std::fflush(stderr);
@@ -504,7 +502,7 @@ void SetAngle(SceneObject& object, int degrees) { object.lightmapAngle = degrees
 void SetSubdivision(SceneObject& object, int level) { object.lightmapSubdivision = level; }
 
 SceneObject* ObjectArg(Radiosity& radiosity, const float* args) {
-    return radiosity.engine ? radiosity.engine->ObjectAt(Arg(args, 0)) : nullptr;
+    return radiosity.engine ? radiosity.engine->ObjectAt(Int(args, 0)) : nullptr;
 }
 
 // Matched in this order, the first keyword found in the name wins. The calculator is a single
@@ -512,25 +510,25 @@ SceneObject* ObjectArg(Radiosity& radiosity, const float* args) {
 const CommandRow<RadiosityRun> kRadiosityRows[] = {
     {"calc", [](Radiosity& r, const float*) { CalculateLightmaps(r); }},
     {"litpower", [](Radiosity& r, const float* a) { r.litPower = a[0]; }},
-    {"lmsize", [](Radiosity& r, const float* a) { r.lightmapSize = Arg(a, 0); }},
-    {"scrsize", [](Radiosity& r, const float* a) { r.sampleSize = Arg(a, 0); }},
+    {"lmsize", [](Radiosity& r, const float* a) { r.lightmapSize = Int(a, 0); }},
+    {"scrsize", [](Radiosity& r, const float* a) { r.sampleSize = Int(a, 0); }},
     {"lmangle", [](Radiosity& r, const float* a) {
-         r.defaultAngle = Arg(a, 0);
+         r.defaultAngle = Int(a, 0);
          ForEachObject(r, SetAngle, r.defaultAngle);
      }},
     {"lmoangle", [](Radiosity& r, const float* a) {
-         if (SceneObject* object = ObjectArg(r, a)) object->lightmapAngle = Arg(a, 1);
+         if (SceneObject* object = ObjectArg(r, a)) object->lightmapAngle = Int(a, 1);
      }},
     {"polydiv", [](Radiosity& r, const float* a) {
-         r.defaultSubdivision = Arg(a, 0);
+         r.defaultSubdivision = Int(a, 0);
          ForEachObject(r, SetSubdivision, r.defaultSubdivision);
      }},
     {"polyodiv", [](Radiosity& r, const float* a) {
-         if (SceneObject* object = ObjectArg(r, a)) object->lightmapSubdivision = Arg(a, 1);
+         if (SceneObject* object = ObjectArg(r, a)) object->lightmapSubdivision = Int(a, 1);
      }},
-    {"darklevel", [](Radiosity& r, const float* a) { r.darkLevel = Arg(a, 0); }},
-    {"lowshadow", [](Radiosity& r, const float* a) { r.darkLevel = Arg(a, 0); }},
-    {"savemode", [](Radiosity& r, const float* a) { r.saveFiles = Arg(a, 0) != 0; }},
+    {"darklevel", [](Radiosity& r, const float* a) { r.darkLevel = Int(a, 0); }},
+    {"lowshadow", [](Radiosity& r, const float* a) { r.darkLevel = Int(a, 0); }},
+    {"savemode", [](Radiosity& r, const float* a) { r.saveFiles = Int(a, 0) != 0; }},
     {"texreset", [](Radiosity& r, const float*) { ResetLightmaps(r); }},
 };
 

@@ -72,10 +72,11 @@ void RenderSample(Engine& engine, const Radiosity& radiosity, const float corner
     double up[3];
     LookUpVector(corner, target, up);
     gluLookAt(corner[0], corner[1], corner[2], target[0], target[1], target[2], up[0], up[1], up[2]);
-    engine.offscreenPass = 1;
     UpdateFrustum(engine);
-    DrawScenePasses(engine);
-    engine.offscreenPass = 0;
+    {
+        const OffscreenPassScope offscreen(engine);
+        DrawScenePasses(engine);
+    }
     const bool masked = radiosity.maskAvailable && radiosity.maskList != 0 &&
                         engine.textures.At(radiosity.maskTexture) && engine.textures.entries[radiosity.maskTexture].inUse;
     if (masked) DrawMask(engine, radiosity);

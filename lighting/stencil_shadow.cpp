@@ -126,7 +126,7 @@ void DrawVolume(Engine& engine, Shadow& shadow) {
     if (place->changed) BuildShadowVolume(engine, shadow);
     if (shadow.volumeList == 0) return;   // active, but nothing has moved since
     AttribScope saved(kShadowPassAttribs);
-    ApplyTransform(engine, *place);
+    const ObjectTransform placed(engine, *place);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LESS);
@@ -145,7 +145,6 @@ void DrawVolume(Engine& engine, Shadow& shadow) {
     glDisable(GL_BLEND);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_STENCIL_TEST);
-    glPopMatrix();
 }
 }
 

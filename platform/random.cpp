@@ -16,7 +16,11 @@ int NextRandom() {
     return static_cast<int>((randomState >> 16) & 0x7FFF);
 }
 
-int RandomBelow(int n) { return n == 0 ? 0 : NextRandom() % n; }
+int RandomBelow(int n) {
+    const int value = NextRandom();
+    // value is at most 32767, so the remainder is defined for every n but 0.
+    return n == 0 ? 0 : value % n;
+}
 
 std::uint32_t RandomSeedFromTime() {
     if (const char* fixed = std::getenv("KORVANE_SEED")) return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));

@@ -8,8 +8,9 @@ constexpr int kRandomMax = 32767;
 
 void SeedRandom(std::uint32_t seed);
 int NextRandom();
-// random(n) of the entities: NextRandom() % n with C remainder semantics. 0 for n = 0, without
-// drawing from the generator, where the plain remainder would divide by zero.
+// random(n) of the entities: NextRandom() % n with C remainder semantics. One number is always
+// drawn, so a sequence does not depend on n; 0 for n = 0, where the plain remainder would
+// divide by zero (the script's random(lo, hi) draws first in the same way).
 int RandomBelow(int n);
 
 // Seed for a thread's generator: the current time, or KORVANE_SEED from the environment when

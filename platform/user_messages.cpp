@@ -4,6 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 
+void WriteScriptErrorReport(int line, const char* what) {
+    std::printf("Script error\nline %d: %s\n", line, what);
+    std::fflush(stdout);
+}
+
+void WriteUnknownCommandReport(const char* name) {
+    std::printf("script error\nunrecognized command: <%s>\n", name);
+    std::fflush(stdout);
+}
+
 void TellUser(const char* format, ...) {
     char text[4096];
     va_list args;

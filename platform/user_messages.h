@@ -2,6 +2,18 @@
 #include <string>
 #include <vector>
 
+// Every message to the user goes through here or the debugger channel (debug_channel.h), so
+// there are two kinds only:
+// - the fixed reports, word for word on standard output as scripts' users have always seen them
+//   ("Script error", "script error"), and the argument-count report on the debugger channel
+//   ("Korvane 2.11 - script error");
+// - everything else on standard error, as below.
+
+// "Script error\nline N: <what>\n" on standard output, flushed.
+void WriteScriptErrorReport(int line, const char* what);
+// "script error\nunrecognized command: <name>\n" on standard output, flushed.
+void WriteUnknownCommandReport(const char* name);
+
 // Messages to the user beyond the fixed reports: one line on standard error that starts with
 // "korvane: " and names the file it is about, flushed at once. Printf-style.
 void TellUser(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -77,7 +77,7 @@ constexpr ModelLoader kModelLoaders[] = {
 std::string ModelProblem(ModelKind kind, const std::string& path) {
     switch (kind) {
     case ModelKind::Cache: return "not a mesh cache this engine reads, or a damaged one";
-    case ModelKind::Wavefront: return "no face the OBJ reader understands (it reads v, vt, vn, f, g and usemtl lines)";
+    case ModelKind::Wavefront: return "the OBJ file cannot be read whole (too large, or not a regular file)";
     case ModelKind::Studio: break;
     }
     unsigned char first[2] = {0, 0};
@@ -109,8 +109,8 @@ bool SceneObject::Load(const std::string& modelName) {
     name = modelName;
     if (!engine) return false;
     bool loaded = false;
+    std::string path;
     for (const ModelLoader& loader : kModelLoaders) {
-        std::string path;
         if (!FindDataFile(engine->dataPath + modelName + "." + loader.extension, path)) continue;
         if (ReadModelFile(*this, loader.kind, path)) {
             loaded = true;
@@ -119,6 +119,14 @@ bool SceneObject::Load(const std::string& modelName) {
         TellUser("%scannot read %s: %s", CommandPrefix().c_str(), path.c_str(), ModelProblem(loader.kind, path).c_str());
     }
     if (!loaded) return false;
+    // A file that reads but gives nothing to draw (an OBJ of other statements, text that is no
+    // OBJ at all) makes an object nobody can see: say so.
+    std::int64_t triangles = 0;
+    for (const MeshGroup& group : meshGroups)
+        for (const FaceGroup& faces : group.faceGroups) triangles += faces.faceCount;
+    if (triangles == 0)
+        TellUser("%s%s holds no triangle to draw; the object is empty (an OBJ file is read for its v, vt and f lines)",
+                 CommandPrefix().c_str(), path.c_str());
     cubeMap = LoadCubeMap(*engine, (modelName + "_CUBEMAP").c_str());
     ComputeBounds(*this);
     for (int axis = 0; axis < 3; ++axis) position[axis] = rotation[axis] = 0.0f;

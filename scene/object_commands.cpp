@@ -10,10 +10,6 @@
 #include "scene/scene_object.h"
 
 namespace {
-int Int(const float* args, int index) { return TruncToInt(args[index]); }
-bool Flag(const float* args, int index) { return TruncToInt(args[index]) != 0; }
-bool On(const float* args, int index) { return args[index] != 0.0f; }
-
 bool TextureInUse(const SceneObject& object, int index) {
     if (!object.engine || !IsTextureIndex(index)) return false;
     const TextureEntry* entry = object.engine->textures.At(index);

@@ -351,6 +351,10 @@ void ApplyTransform(const Engine& engine, const SceneObject& object) {
     glRotatef(object.rotation[2], 0, 0, 1);
 }
 
+ObjectTransform::ObjectTransform(const Engine& engine, const SceneObject& object) { ApplyTransform(engine, object); }
+
+ObjectTransform::~ObjectTransform() { glPopMatrix(); }
+
 int BoxInFrustum(const float frustum[24], const float box[8][3]) {
     for (int plane = 0; plane < 6; ++plane) {
         const float* p = &frustum[4 * plane];
@@ -456,13 +460,10 @@ void DrawFaceGroup(Engine& engine, const SceneObject& object, const MeshGroup& g
 // on and the alpha test off.
 bool Draw(Engine& engine, SceneObject& object, int pass) {
     if (!object.active || object.hiddenFromView) return false;
-    ApplyTransform(engine, object);
+    const ObjectTransform placed(engine, object);
     if (pass == 0 && object.changed) FrustumTest(engine, object);
     if (object.drawScaleOn) glScalef(object.drawScale[0], object.drawScale[1], object.drawScale[2]);
-    if (object.visible == 0) {
-        glPopMatrix();
-        return false;
-    }
+    if (object.visible == 0) return false;
     // Without lights, lighting stays as the previous object left it.
     if (object.unlit)
         glDisable(GL_LIGHTING);
@@ -503,7 +504,6 @@ bool Draw(Engine& engine, SceneObject& object, int pass) {
     UnbindObjectPrograms(engine, object);
     glDisable(GL_ALPHA_TEST);
     glDepthMask(GL_TRUE);
-    glPopMatrix();
     return true;
 }
 
@@ -512,12 +512,9 @@ bool Draw(Engine& engine, SceneObject& object, int pass) {
 // Once a face group turned blending on it stays on for the groups after it.
 bool DrawLayer(Engine& engine, SceneObject& object, int layer, int flat) {
     if (!object.active) return false;
-    ApplyTransform(engine, object);
+    const ObjectTransform placed(engine, object);
     FrustumTest(engine, object);
-    if (object.visible == 0) {
-        glPopMatrix();
-        return false;
-    }
+    if (object.visible == 0) return false;
     if (layer > -1) ApplyCulling(object);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_FOG);
@@ -574,6 +571,24 @@ bool DrawLayer(Engine& engine, SceneObject& object, int layer, int flat) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_COLOR_MATERIAL);
-    glPopMatrix();
     return true;
+}
+
+void DrawBareGeometry(Engine& engine, SceneObject& object) {
+    if (!object.active) return;
+    const ObjectTransform placed(engine, object);
+    if (object.changed) FrustumTest(engine, object);
+    if (object.drawScaleOn) glScalef(object.drawScale[0], object.drawScale[1], object.drawScale[2]);
+    if (object.visible == 0) return;
+    ApplyCulling(object);
+    glDepthMask(object.depthWrite ? GL_TRUE : GL_FALSE);
+    for (const MeshGroup& group : object.meshGroups) {
+        if (!group.visible || !ArraysComplete(group)) continue;
+        glTexCoordPointer(2, GL_FLOAT, 0, group.texCoords.data());
+        glNormalPointer(GL_FLOAT, 0, group.normals.data());
+        glVertexPointer(3, GL_FLOAT, 0, group.vertices.data());
+        for (const FaceGroup& face : group.faceGroups)
+            if (!face.transparent && face.diffuse[3] != 0.0f) DrawIndexed(engine, object, face);
+    }
+    glDepthMask(GL_TRUE);
 }

@@ -12,8 +12,17 @@ struct FaceGroup;
 // the alpha test off.
 
 // Pushes the modelview and applies the object's placement: the camera's view for `fixed` 0,
-// the view's rotation only for `fixed` 1 or below 0, eye space for 2 and above. The caller pops.
+// the view's rotation only for `fixed` 1 or below 0, eye space for 2 and above. The caller pops;
+// drawing code uses ObjectTransform, which does.
 void ApplyTransform(const Engine& engine, const SceneObject& object);
+// The object's placement for the life of the scope: ApplyTransform, and the modelview popped
+// when the scope ends.
+struct ObjectTransform {
+    ObjectTransform(const Engine& engine, const SceneObject& object);
+    ~ObjectTransform();
+    ObjectTransform(const ObjectTransform&) = delete;
+    ObjectTransform& operator=(const ObjectTransform&) = delete;
+};
 // 1 when the eight corners are not all behind any one of the six frustum planes.
 int BoxInFrustum(const float frustum[24], const float box[8][3]);
 // Refreshes `visible` of the object and, when it is visible, of each mesh group. Boxes of
@@ -23,6 +32,11 @@ void FrustumTest(const Engine& engine, SceneObject& object);
 // Pass 0 draws the opaque face groups, pass 1 the transparent ones; false when the object
 // drew nothing (inactive, hidden from the view or outside it).
 bool Draw(Engine& engine, SceneObject& object, int pass);
+// The opaque face groups of the object as bare geometry, with the placement, view test, draw
+// scale, culling and depth writes of the first object pass but no material, texture, lighting or
+// program: for passes that need only the pixels a surface covers and its depth (CSG counting).
+// Leaves depth writes on.
+void DrawBareGeometry(Engine& engine, SceneObject& object);
 // All texture layers of one face group, in their fixed order; expects the group's arrays set,
 // its material and colour current and the object's transform applied.
 void DrawFaceGroup(Engine& engine, const SceneObject& object, const MeshGroup& group, const FaceGroup& face);

@@ -156,6 +156,12 @@ void ExplainSyntaxError(const ParseState& state, const char* found, const std::v
         }
         return;
     }
+    // A ';' expected where a new line begins: most likely it is missing at the end of the line before.
+    bool semicolonExpected = false;
+    for (const char* name : expected) semicolonExpected = semicolonExpected || Named(name, "T_ENDSTMT");
+    if (semicolonExpected && state.previousEndLine > 0 && line > state.previousEndLine)
+        TellAtPlace(file, *state.source, state.previousEndLine, state.previousEndColumn, "note",
+                    "is a ';' missing at the end of this line?");
     // Names in quotes (files, skybox sets) are plain identifiers: no keyword, dot or folder.
     const int previous = state.recentTokens[1];
     const int beforeThat = state.recentTokens[2];

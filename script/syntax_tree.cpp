@@ -1,6 +1,7 @@
 #include "script/syntax_tree.h"
 
 #include "platform/debug_channel.h"
+#include "platform/user_messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,8 +52,7 @@ Symbol* ScriptProgram::LookupSymbol(const std::string& name, const Symbol* owner
 
 void ReportScriptError(ParseState& state, const char* message) {
     ++state.program.errorCount;
-    std::printf("Script error\nline %d: %s\n", state.line, message);
-    std::fflush(stdout);
+    WriteScriptErrorReport(state.line, message);
 }
 
 std::int32_t InternName(ParseState& state, const char* text, std::size_t length) {

@@ -121,6 +121,8 @@ struct ParseState {
     int recentTokens[3] = {-1, -1, -1};   // the last three tokens handed to the parser, newest first
     int endLine = 1;                      // just after the last token handed to the parser
     int endColumn = 1;
+    int previousEndLine = 0;              // just after the token before that one; 0 when none
+    int previousEndColumn = 0;
     std::vector<std::pair<int, int>> openBraces;   // line and column of each "{" not yet closed
     int commentLine = 0;                  // where an unclosed block comment starts; 0 when none
     int commentColumn = 0;

@@ -69,7 +69,7 @@ TEST_F(ReaderTest, SizesRoundDownToPowersOfTwoWithinTheLimit) {
         ASSERT_TRUE(WriteImage(dir / "sized.png", c.width, c.height, 24, GradientFill()));
         engine.textureSizeLimit = static_cast<std::int16_t>(c.limit);
         Image image;
-        ASSERT_TRUE(ReadImage(engine, dir / "sized.png", image));
+        ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "sized.png", image));
         EXPECT_EQ(image.width, c.expectedWidth);
         EXPECT_EQ(image.height, c.expectedHeight);
         EXPECT_EQ(image.components, 3);
@@ -84,7 +84,7 @@ TEST_F(ReaderTest, PixelsAreRgbBottomRowFirst) {
         SCOPED_TRACE(bpp);
         ASSERT_TRUE(WriteImage(dir / "order.png", 64, 64, bpp, fill));
         Image image;
-        ASSERT_TRUE(ReadImage(engine, dir / "order.png", image));
+        ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "order.png", image));
         ASSERT_EQ(image.components, bpp / 8);
         for (int y : {0, 1, 63})
             for (int x : {0, 5, 63}) {
@@ -104,7 +104,7 @@ TEST_F(ReaderTest, GreyImagesStayOneComponent) {
         return std::array<std::uint8_t, 4>{std::uint8_t(x), 0, 0, 0};
     }));
     Image image;
-    ASSERT_TRUE(ReadImage(engine, dir / "grey.png", image));
+    ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "grey.png", image));
     EXPECT_EQ(image.components, 1);
     EXPECT_EQ(image.pixels[10], 10);
 }
@@ -117,17 +117,17 @@ TEST_F(ReaderTest, ExtensionsAreTriedAfterTheExactName) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(WriteImage(dir / c.file, 64, 64, 24, SolidFill(10, 20, 30), FIF_PNG));
         Image image;
-        EXPECT_TRUE(ReadImage(engine, dir / c.asked, image));
+        EXPECT_TRUE(ReadImage(engine.textureSizeLimit, dir / c.asked, image));
     }
     Image image;
-    EXPECT_FALSE(ReadImage(engine, dir / "stone.png", image));
+    EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir / "stone.png", image));
 }
 
 TEST_F(ReaderTest, FormatComesFromTheContentsNotTheName) {
     // A PNG stored under a ".jpg" name still reads, losslessly.
     ASSERT_TRUE(WriteImage(dir / "liar.jpg", 64, 64, 24, SolidFill(1, 2, 3), FIF_PNG));
     Image image;
-    ASSERT_TRUE(ReadImage(engine, dir / "liar", image));
+    ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "liar", image));
     EXPECT_EQ(image.pixels[0], 1);
     EXPECT_EQ(image.pixels[2], 3);
 }
@@ -146,7 +146,7 @@ TEST_F(ReaderTest, PalettisedImagesGiveTheirColoursAtEverySize) {
         ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (dir / "palette.png").c_str(), 0));
         FreeImage_Unload(bitmap);
         Image image;
-        ASSERT_TRUE(ReadImage(engine, dir / "palette", image));
+        ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "palette", image));
         ASSERT_EQ(image.components, 3);
         const std::uint8_t* p = &image.pixels[(std::size_t(32) * image.width + 32) * 3];
         EXPECT_NEAR(p[0], 250, 2);
@@ -166,7 +166,7 @@ TEST_F(ReaderTest, PalettisedImagesWithTransparencyKeepIt) {
     ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (dir / "cutout.png").c_str(), 0));
     FreeImage_Unload(bitmap);
     Image image;
-    ASSERT_TRUE(ReadImage(engine, dir / "cutout", image));
+    ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "cutout", image));
     ASSERT_EQ(image.components, 4);
     EXPECT_EQ(image.pixels[3], 0);                          // bottom row: transparent index
     EXPECT_EQ(image.pixels[(63 * 64) * 4 + 3], 255);        // top row: opaque red
@@ -182,7 +182,7 @@ TEST_F(ReaderTest, BadFilesFailAndLeaveTheImageAlone) {
     image.width = 7;
     for (const char* name : {"missing", "garbage", "empty", "folder"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(ReadImage(engine, dir / name, image));
+        EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir / name, image));
         EXPECT_EQ(image.width, 7);
         EXPECT_TRUE(image.pixels.empty());
     }
@@ -195,11 +195,11 @@ TEST_F(ReaderTest, EveryTruncationOfAGoodFileFails) {
         const std::vector<std::uint8_t> bytes = ReadBytes(dir / "whole");
         ASSERT_GT(bytes.size(), 100u);
         Image image;
-        ASSERT_TRUE(ReadImage(engine, dir / "whole", image));
+        ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "whole", image));
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             WriteBytes(dir / "cut", bytes.data(), size);
             Image cut;
-            EXPECT_FALSE(ReadImage(engine, dir / "cut", cut)) << "kept " << size << " of " << bytes.size();
+            EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir / "cut", cut)) << "kept " << size << " of " << bytes.size();
         }
     }
 }
@@ -212,7 +212,7 @@ TEST_F(ReaderTest, HeadersClaimingHugeSizesAreRefused) {
         const std::vector<std::uint8_t> png = PngHeaderClaiming(c.width, c.height);
         WriteBytes(dir / "huge.png", png.data(), png.size());
         Image image;
-        EXPECT_FALSE(ReadImage(engine, dir / "huge", image));
+        EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir / "huge", image));
     }
 }
 
@@ -225,7 +225,7 @@ TEST_F(ReaderTest, ByteLimitRefusesLargerImagesUntilRestored) {
         SCOPED_TRACE(c.limit);
         SetImageByteLimit(c.limit);
         Image image;
-        EXPECT_EQ(ReadImage(engine, dir / "limit", image), c.reads);
+        EXPECT_EQ(ReadImage(engine.textureSizeLimit, dir / "limit", image), c.reads);
         EXPECT_EQ(image.width, c.reads ? 128 : 0);
     }
     SetImageByteLimit(0);
@@ -241,7 +241,7 @@ TEST_F(ReaderTest, GifSizesAreCheckedBeforeDecoding) {
     ASSERT_TRUE(FreeImage_Save(FIF_GIF, quantised, (dir / "small.gif").c_str(), 0));
     FreeImage_Unload(quantised);
     Image image;
-    ASSERT_TRUE(ReadImage(engine, dir / "small.gif", image));
+    ASSERT_TRUE(ReadImage(engine.textureSizeLimit, dir / "small.gif", image));
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.components, 3);
 
@@ -259,11 +259,11 @@ TEST_F(ReaderTest, GifSizesAreCheckedBeforeDecoding) {
         std::vector<std::uint8_t> huge = good;
         huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0xFF;
         WriteBytes(dir / "huge.gif", huge.data(), huge.size());
-        EXPECT_FALSE(ReadImage(engine, dir / "huge.gif", image));
+        EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir / "huge.gif", image));
     }
     for (std::size_t size = 0; size < good.size(); ++size) {
         WriteBytes(dir / "cut.gif", good.data(), size);
-        EXPECT_FALSE(ReadImage(engine, dir / "cut.gif", image)) << "kept " << size;
+        EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir / "cut.gif", image)) << "kept " << size;
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(ReaderTest, RealJpegReadsAtPowerOfTwoSize) {
     const std::string real = std::string(KORVANE_TESTDATA_DIR) + "/3ds/jeep1";
     if (!std::filesystem::exists(real + ".jpg")) GTEST_SKIP() << "real test data not found at " << KORVANE_TESTDATA_DIR;
     Image image;
-    ASSERT_TRUE(ReadImage(engine, real, image));
+    ASSERT_TRUE(ReadImage(engine.textureSizeLimit, real, image));
     EXPECT_EQ(image.components, 3);
     EXPECT_EQ(image.width, PowerOfTwoEdge(image.width));
     EXPECT_EQ(image.height, PowerOfTwoEdge(image.height));
@@ -284,10 +284,10 @@ TEST(ImageLibrary, InitialiseAndReleaseComeInPairs) {
     ASSERT_TRUE(WriteImage(dir / "pair.png", 64, 64, 24, SolidFill(5, 6, 7)));
     Engine engine;
     Image image;
-    EXPECT_TRUE(ReadImage(engine, dir / "pair", image));
+    EXPECT_TRUE(ReadImage(engine.textureSizeLimit, dir / "pair", image));
     ReleaseImageLibrary();
     // The library's own start-up reference is still held: reading keeps working.
-    EXPECT_TRUE(ReadImage(engine, dir / "pair", image));
+    EXPECT_TRUE(ReadImage(engine.textureSizeLimit, dir / "pair", image));
 }
 
 namespace {
@@ -340,7 +340,7 @@ TEST_F(ReaderTest, SixteenBitChannelsBecomeEightBit) {
         const std::string path = dir / (std::string("deep") + std::to_string(int(c.type)) + ".png");
         ASSERT_TRUE(WriteSixteenBitPng(path, c.type));
         Image image;
-        ASSERT_TRUE(ReadImage(engine, path, image));
+        ASSERT_TRUE(ReadImage(engine.textureSizeLimit, path, image));
         EXPECT_EQ(image.width, 64);
         EXPECT_EQ(image.height, 64);
         ASSERT_EQ(image.components, c.components);
@@ -374,7 +374,7 @@ TEST_F(ReaderTest, SmallAndPackedPixelsBecomeRgb) {
         ASSERT_TRUE(FreeImage_Save(FIF_BMP, bitmap, path.c_str(), 0));
         FreeImage_Unload(bitmap);
         Image image;
-        ASSERT_TRUE(ReadImage(engine, path, image));
+        ASSERT_TRUE(ReadImage(engine.textureSizeLimit, path, image));
         ASSERT_EQ(image.components, 3);
         EXPECT_EQ(image.pixels[0], 255);
         EXPECT_EQ(image.pixels[1], 0);

@@ -88,8 +88,14 @@ TEST(FileMessages, EachFileLookedForAndNotGotIsTold) {
         EXPECT_EQ(told.out, "");   // the fixed report belongs to the drain
         for (const std::string& text : c.told) EXPECT_NE(told.err.find("korvane: " + text), std::string::npos) << text << "\n" << told.err;
     }
-    // An empty OBJ file is a model without triangles, not an error; nothing is told.
-    EXPECT_EQ(RunAtLine7(*engine, kClassLoad, "empty").err, "");
+    // A file that reads but holds nothing to draw gives an object nobody can see.
+    dir.Write("notes.obj", std::string("these are my notes\nabout a model\n"));
+    for (const char* name : {"empty", "notes"}) {
+        const Told told = RunAtLine7(*engine, kClassLoad, name);
+        EXPECT_EQ(told.handled, 0);
+        EXPECT_EQ(told.err, "korvane: " + at + dir.path + name + ".obj holds no triangle to draw; the object is empty "
+                                                     "(an OBJ file is read for its v, vt and f lines)\n");
+    }
     DetachAndDrop(engine);
 }
 

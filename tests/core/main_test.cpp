@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,8 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     REQUIRE_PROGRAM();
     Combined help = RunKorvane("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data", "--frames", "--screenshot", "--fixed-step", "--check", "--help", "--version"})
+    for (const char* option : {"--data", "--frames", "--screenshot", "--fixed-step", "--record", "--record-every",
+                               "--check", "--help", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     Combined version = RunKorvane("--version");
     EXPECT_EQ(version.status, 0);
@@ -226,4 +228,62 @@ TEST(CommandLine, HudShowsTheStatisticsFromTheFirstFrame) {
     }
     EXPECT_EQ(lit[0], 0);
     EXPECT_GT(lit[1], 20);
+}
+
+// --record saves the frames as a screenshot captures them: every second frame of six makes
+// frame00001..3.png in a directory made on the way, and the last of them is byte for byte the
+// screenshot of frame 6.
+TEST(CommandLine, RecordSavesEveryNthFrameAsTheScreenshotShowsIt) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    TempDir dir;
+    std::ofstream(dir.path + "/script.txt") << "while (1) { scene fogcolor(time / 200, 0.5, 0); sleep 16; }\n";
+    const std::string frames = dir.path + "/out/frames";
+    const Combined outcome = RunKorvane("--data '" + dir.path + "' --fixed-step 16 --frames 6 --screenshot --record '" +
+                                        frames + "' --record-every 2");
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("korvane: recorded 3 frames to " + frames + "/\n"), std::string::npos) << outcome.output;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(frames)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame00001.png", "frame00002.png", "frame00003.png"}));
+    const std::string last = ReadWholeFile(frames + "/frame00003.png");
+    EXPECT_FALSE(last.empty());
+    EXPECT_TRUE(last == ReadWholeFile(dir.path + "/screen1.png")) << "frame 6 differs from its screenshot";
+    EXPECT_FALSE(ReadWholeFile(frames + "/frame00001.png") == last) << "frame 2 shows another time than frame 6";
+
+    EXPECT_EQ(RunKorvane("--record-every 2").status, 2);
+    EXPECT_EQ(RunKorvane("--record '" + dir.path + "' --record-every 0").status, 2);
+    EXPECT_EQ(RunKorvane("--record").status, 2);
+}
+
+// A video goes through ffmpeg, started without a shell; ffprobe counts its frames. Without
+// ffmpeg on the PATH the program says so and stops with status 2 before it opens a window.
+TEST(CommandLine, RecordMakesAVideoWithFfmpegOrSaysItIsMissing) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    ASSERT_EQ(RunProgram("/bin/sh", "-c 'command -v ffmpeg && command -v ffprobe'").status, 0)
+        << "ffmpeg and ffprobe are missing: scripts/install-deps installs them";
+    TempDir dir;
+    std::ofstream(dir.path + "/script.txt") << "while (1) { scene fogcolor(time / 200, 0.5, 0); sleep 16; }\n";
+    struct Case {
+        const char* file;
+        const char* every;
+        int frames;
+    };
+    for (const Case& c : {Case{"run.mp4", "1", 12}, Case{"run.webm", "3", 4}}) {
+        SCOPED_TRACE(c.file);
+        const std::string video = dir.path + "/" + c.file;
+        const Combined outcome = RunKorvane("--data '" + dir.path + "' --fixed-step 16 --frames 12 --record '" + video +
+                                            "' --record-every " + c.every);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_FALSE(std::filesystem::exists(video + ".partial"));
+        const Outcome probe = RunProgram("/usr/bin/env", "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                                         "stream=nb_read_frames,width,height -of csv=p=0 '" + video + "'");
+        EXPECT_EQ(probe.out, "1200,800," + std::to_string(c.frames) + "\n") << probe.err;
+    }
+    const Combined missing = RunKorvane("--data '" + dir.path + "' --record '" + dir.path + "/x.mp4'", "env PATH=/nonexistent");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("needs ffmpeg on the PATH"), std::string::npos) << missing.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/x.mp4"));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/effects_scene.h"
+#include "platform/random.h"
 
 namespace {
 const Rgba kBlack = {0, 0, 0, 0};
@@ -138,10 +139,10 @@ TEST(ParticleCommands, SinglePlacesOneParticleAndStaysInSingleMode) {
 
 TEST(ParticleRandom, BelowZeroAndNegativeBoundsStayDefined) {
     SeedRandom(1);
-    EXPECT_EQ(RandomBelowOrZero(0), 0);        // draws 41 and gives 0
-    EXPECT_EQ(RandomBelowOrZero(100), 67);     // 18467 % 100: the draw above was consumed
-    EXPECT_EQ(RandomBelowOrZero(-5), 6334 % -5);
-    EXPECT_EQ(RandomBelowOrZero(std::numeric_limits<int>::min()), 26500);
+    EXPECT_EQ(RandomBelow(0), 0);        // draws 41 and gives 0
+    EXPECT_EQ(RandomBelow(100), 67);     // 18467 % 100: the draw above was consumed
+    EXPECT_EQ(RandomBelow(-5), 6334 % -5);
+    EXPECT_EQ(RandomBelow(std::numeric_limits<int>::min()), 26500);
 }
 
 // --- drawing ---------------------------------------------------------------------------------

@@ -68,7 +68,7 @@ TEST(RadiosityExample, FirstRunBakesAndTheNextShowsTheSameLightFromTheCaches) {
     // A half-baked folder (here one lightmap gone, as a bake that could not write it leaves it)
     // is not taken for a baked one: the next run bakes the room again and writes every file.
     std::filesystem::remove(folder + "walls_00_lite.png");
-    const Outcome third = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --frames 60 --screenshot");
+    const Outcome third = RunProgram(KORVANE_PROGRAM, "--data '" + folder + "' --fixed-step 16 --frames 60 --screenshot");
     ASSERT_EQ(third.status, 0) << third.err;
     for (const char* model : {"floor", "walls", "ceiling", "boxes"}) {
         SCOPED_TRACE(model);

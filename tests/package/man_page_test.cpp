@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -51,6 +54,47 @@ TEST(ManPage, DocumentsExactlyTheOptionsOfHelp) {
     // No other part of the page names an option the program does not have.
     for (const std::string& option : OptionsIn(page, roffOption))
         EXPECT_TRUE(listed.count(option)) << option << " is in the man page but not in --help";
+}
+
+// Every key the --help text lists ("up, down", "C", "Escape", ...) is a tag of KEYS AND MOUSE.
+TEST(ManPage, DocumentsEveryKeyOfHelp) {
+    const Outcome help = RunProgram(KORVANE_PROGRAM, "--help");
+    ASSERT_EQ(help.status, 0);
+    const std::size_t keys = help.out.find("\nKeys");
+    ASSERT_NE(keys, std::string::npos) << help.out;
+    std::set<std::string> listed;
+    const std::regex entry("^  ([^ ].*?) {2,}");
+    for (const std::string& line : Lines(help.out.substr(keys))) {
+        std::smatch match;
+        if (!std::regex_search(line, match, entry)) continue;
+        std::stringstream names(match[1].str());
+        for (std::string name; std::getline(names, name, ',');) {
+            while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+            for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+            listed.insert(name);
+        }
+    }
+    ASSERT_GE(listed.size(), 8u) << help.out;
+
+    const std::string page = ReadWholeFile(kManPage);
+    const std::size_t start = page.find("\n.SH KEYS AND MOUSE\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
+    std::set<std::string> tagged;
+    for (std::size_t at = section.find("\n.TP\n"); at != std::string::npos; at = section.find("\n.TP\n", at + 1)) {
+        const std::size_t line = at + 5;
+        std::string tag = section.substr(line, section.find('\n', line) - line);
+        // ".BR Up \", \" Down" -> "up", "down"; ".B mouse drag" -> "mouse drag"
+        tag = std::regex_replace(tag, std::regex("^\\.BR? "), "");
+        tag = std::regex_replace(tag, std::regex(" *\" *, *\" *"), ",");
+        tag.erase(std::remove(tag.begin(), tag.end(), '"'), tag.end());
+        std::stringstream names(tag);
+        for (std::string name; std::getline(names, name, ',');) {
+            for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+            tagged.insert(name);
+        }
+    }
+    for (const std::string& key : listed) EXPECT_TRUE(tagged.count(key)) << key << " is in --help but not in the man page";
 }
 
 TEST(ManPage, GroffAndManReadItWithoutAWarning) {

@@ -11,8 +11,8 @@ TEST(Random, SequenceFromSeedOneIsTheScriptsReferenceSequence) {
 TEST(Random, RandomBelowTakesTheRemainderAndZeroForZero) {
     SeedRandom(1);
     EXPECT_EQ(RandomBelow(7), 41 % 7);
-    EXPECT_EQ(RandomBelow(0), 0);             // no division, and no value drawn
-    EXPECT_EQ(RandomBelow(100), 18467 % 100);
-    EXPECT_EQ(RandomBelow(-10), 6334 % -10);  // C remainder: the sign of the drawn value
+    EXPECT_EQ(RandomBelow(0), 0);             // no division; 18467 is drawn all the same
+    EXPECT_EQ(RandomBelow(100), 6334 % 100);
+    EXPECT_EQ(RandomBelow(-10), 26500 % -10); // C remainder: the sign of the drawn value
     EXPECT_EQ(RandomBelow(1), 0);
 }

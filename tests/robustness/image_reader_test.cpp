@@ -32,7 +32,7 @@ TEST(BadInputImage, MalformedXpmColourTablesNeverReachTheDecoder) {
         dir.Write(c.name, c.text);
         Image image;
         image.width = 5;
-        EXPECT_FALSE(ReadImage(engine, dir.path + c.name, image));
+        EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir.path + c.name, image));
         EXPECT_EQ(image.width, 5);
         EXPECT_TRUE(image.pixels.empty());
     }
@@ -85,7 +85,7 @@ TEST(BadInputImage, TgaWhosePixelsLieOutsideTheFileIsRefused) {
         SCOPED_TRACE(c.label);
         const std::string path = dir.Write("picture.tga", c.bytes);
         Image image;
-        EXPECT_EQ(ReadImage(engine, path, image), c.reads);
+        EXPECT_EQ(ReadImage(engine.textureSizeLimit, path, image), c.reads);
         if (c.reads) {
             EXPECT_EQ(image.width, 64);
             EXPECT_EQ(image.components, 3);
@@ -125,7 +125,7 @@ TEST(BadInputImage, IconsNeverReachTheDecoder) {
         SCOPED_TRACE(c.label);
         dir.Write(c.name, c.bytes);
         Image image;
-        EXPECT_FALSE(ReadImage(engine, dir.path + c.name, image));
+        EXPECT_FALSE(ReadImage(engine.textureSizeLimit, dir.path + c.name, image));
         EXPECT_TRUE(image.pixels.empty());
     }
 }

@@ -37,7 +37,10 @@ TEST(ScriptMessages, EachMistakeIsExplainedAtItsPlace) {
         {"missing ';'", "x = 1\ny = 2;\n", 1, "Script error\nline 2: syntax error\n",
          {"korvane: script.txt:2:1: error: syntax error, unexpected identifier 'y', expected ';', '&&' or '||'\n"
           "    2 | y = 2;\n"
-          "      | ^\n"}},
+          "      | ^\n",
+          "korvane: script.txt:1:6: note: is a ';' missing at the end of this line?\n"
+          "    1 | x = 1\n"
+          "      |      ^\n"}},
         {"mistyped keyword", "x = 1;\n  objct 3 active;\n", 1, "Script error\nline 2: syntax error\n",
          {"script.txt:2:9: error: syntax error, unexpected number '3'",
           "script.txt:2:3: note: 'objct' is no word of the language; did you mean 'object'?\n"
