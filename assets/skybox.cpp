@@ -1,6 +1,7 @@
 #include "assets/skybox.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <memory>
 #include <string>
@@ -47,6 +48,28 @@ using SkyboxRun = void (*)(Skybox&, const char* name, const float* a);
 const CommandRow<SkyboxRun> kSkyboxKeywords[] = {
     {"active", Active}, {"size", Size}, {"rotation", Rotation}, {"color", Color},
 };
+
+// Whether the squares, drawn over the cleared frame with the blending the frame was left with,
+// simply replace what is there: every face image without alpha (and the colour's alpha is
+// always 1), and the blending on uses the source-alpha function, which then gives the source
+// itself. Drawing them unblended is then the same picture without reading the frame back.
+bool SquaresReplaceTheFrame(const Engine& engine, const Skybox& skybox) {
+    for (std::int16_t index : skybox.faceTextures) {
+        const TextureEntry* entry =
+            index != 0 && IsTextureIndex(index) ? &engine.textures.entries[std::size_t(index)] : nullptr;
+        if (entry && entry->inUse && entry->components != 1 && entry->components != 3) return false;
+    }
+    if (skybox.color[3] != 1.0f) return false;
+    GLint factors[4] = {};
+    glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &factors[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
+    GLint equation = 0;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    return equation == GL_FUNC_ADD && factors[0] == GL_SRC_ALPHA && factors[1] == GL_ONE_MINUS_SRC_ALPHA &&
+           factors[2] == GL_SRC_ALPHA && factors[3] == GL_ONE_MINUS_SRC_ALPHA;
+}
 
 GLuint FaceTexture(Engine& engine, int index) {
     // Index 0 means no texture, even though entry 0 exists.
@@ -99,6 +122,8 @@ void DrawSkybox(Engine& engine) {
     glDepthMask(GL_FALSE);
     glEnable(GL_TEXTURE_2D);
     glColor4fv(skybox->color);
+    const bool unblended = glIsEnabled(GL_BLEND) && SquaresReplaceTheFrame(engine, *skybox);
+    if (unblended) glDisable(GL_BLEND);
 
     // Rotation only: without the camera's translation the box stays centred on the eye.
     glPushMatrix();
@@ -121,6 +146,7 @@ void DrawSkybox(Engine& engine) {
         glEnd();
     }
     glPopMatrix();
+    if (unblended) glEnable(GL_BLEND);
 
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

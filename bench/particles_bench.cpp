@@ -1,6 +1,7 @@
 // Particle systems and lens flares:
 //   (a) frames per second of about 5,000 live particles of half-size 2 with a glow texture at
-//       1200 x 800, against Irrlicht's particle system with a box emitter of the same count,
+//       1200 x 800, in one system or 20,000 in 20 systems of 1,000 (range(1): the number of
+//       systems), against Irrlicht's particle systems with box emitters of the same count,
 //       size, colour and lifetime, with and without the multisampled pixel format;
 //   (b) simulation plus quad building per particle per call, and the allocations it makes;
 //   (c) 100 free flares with the depth read-back test against the same flares without it, over
@@ -122,11 +123,11 @@ void FillPool(ParticleSystem& system) {
 
 // The particle system the comparison draws: a box emitter ahead of the camera, one colour,
 // rising slowly, living up to a second.
-ParticleSystem& AddKorvaneParticles(Engine& engine, int texture) {
+ParticleSystem& AddKorvaneParticles(Engine& engine, int texture, int slot = 0, int count = kParticles) {
     auto owned = std::make_unique<ParticleSystem>();
     ParticleSystem& system = *owned;
     system.engine = &engine;
-    system.Reallocate(kParticles);
+    system.Reallocate(std::int16_t(count));
     system.size = kHalfSize;
     system.life = kLifeSteps;
     system.texture = std::int16_t(texture);
@@ -135,21 +136,28 @@ ParticleSystem& AddKorvaneParticles(Engine& engine, int texture) {
     system.direct[1] = kRise;
     for (int c = 0; c < 3; ++c) system.rgb1[c] = system.rgb2[c] = kColour[c] / 255.0f;
     system.active = true;
-    SeedRandom(1);
+    SeedRandom(1 + slot);
     FillPool(system);
-    engine.particles.Put(0, std::move(owned));
+    engine.particles.Put(slot, std::move(owned));
     return system;
 }
+
+// The particle count of one system: 5,000 alone, 1,000 each of 20.
+int ParticlesPerSystem(int systems) { return systems == 1 ? kParticles : 1000; }
 
 void BM_KorvaneParticles(benchmark::State& state) {
     std::unique_ptr<Engine> engine = StartKorvane(state, state.range(0) != 0);
     if (!engine) return;
     const std::vector<std::uint8_t> glow = Glow();
-    AddKorvaneParticles(*engine, CreateTexture(*engine, glow.data(), kGlowSize, kGlowSize, GL_CLAMP_TO_EDGE));
+    const int texture = CreateTexture(*engine, glow.data(), kGlowSize, kGlowSize, GL_CLAMP_TO_EDGE);
+    const int systems = int(state.range(1));
+    for (int slot = 0; slot < systems; ++slot)
+        AddKorvaneParticles(*engine, texture, slot, ParticlesPerSystem(systems));
     RunKorvane(state, *engine);
     ShutdownEngine(std::move(engine));
 }
-BENCHMARK(BM_KorvaneParticles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+BENCHMARK(BM_KorvaneParticles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)
+    ->Args({1, 1})->Args({0, 1})->Args({1, 20})->Args({0, 20});
 
 // Simulation and quad building alone, with an update step at every call: the work a frame does
 // for one system, without GL.
@@ -264,8 +272,9 @@ irr::IrrlichtDevice* StartIrrlicht(benchmark::State& state) {
     return device;
 }
 
-// Irrlicht looks down +z, so the box sits at +kDepth. Its emitter makes 5,000 particles a second
-// that live a second each; their size is the whole quad, twice the engine's half-size.
+// Irrlicht looks down +z, so the box sits at +kDepth. Each emitter makes as many particles a
+// second as its system holds, living a second each; their size is the whole quad, twice the
+// engine's half-size.
 void BM_IrrlichtParticles(benchmark::State& state) {
     irr::IrrlichtDevice* device = StartIrrlicht(state);
     if (!device) return;
@@ -276,23 +285,26 @@ void BM_IrrlichtParticles(benchmark::State& state) {
         irr::video::ECF_R8G8B8, irr::core::dimension2d<irr::u32>(kGlowSize, kGlowSize), glow.data(), false, false);
     irr::video::ITexture* texture = driver->addTexture("glow", image);
     image->drop();
-    irr::scene::IParticleSystemSceneNode* node = scene->addParticleSystemSceneNode(false);
-    const irr::video::SColor colour(255, kColour[0], kColour[1], kColour[2]);
-    irr::scene::IParticleEmitter* emitter = node->createBoxEmitter(
-        irr::core::aabbox3df(-kBox[0], -kBox[1], kDepth - kBox[2], kBox[0], kBox[1], kDepth + kBox[2]),
-        irr::core::vector3df(0, kRise / 10.0f, 0), kParticles, kParticles, colour, colour, 1000, 1000, 0,
-        irr::core::dimension2df(2 * kHalfSize, 2 * kHalfSize), irr::core::dimension2df(2 * kHalfSize, 2 * kHalfSize));
-    node->setEmitter(emitter);
-    emitter->drop();
-    node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
-    node->setMaterialFlag(irr::video::EMF_ZWRITE_ENABLE, false);
-    node->setMaterialTexture(0, texture);
-    node->setMaterialType(irr::video::EMT_TRANSPARENT_ADD_COLOR);
-    // The engine's default texture filtering: trilinear with 2x anisotropy.
-    irr::video::SMaterial& material = node->getMaterial(0);
-    material.setFlag(irr::video::EMF_BILINEAR_FILTER, false);
-    material.setFlag(irr::video::EMF_TRILINEAR_FILTER, true);
-    material.TextureLayer[0].AnisotropicFilter = 2;
+    const int systems = int(state.range(1)), count = ParticlesPerSystem(systems);
+    for (int k = 0; k < systems; ++k) {
+        irr::scene::IParticleSystemSceneNode* node = scene->addParticleSystemSceneNode(false);
+        const irr::video::SColor colour(255, kColour[0], kColour[1], kColour[2]);
+        irr::scene::IParticleEmitter* emitter = node->createBoxEmitter(
+            irr::core::aabbox3df(-kBox[0], -kBox[1], kDepth - kBox[2], kBox[0], kBox[1], kDepth + kBox[2]),
+            irr::core::vector3df(0, kRise / 10.0f, 0), irr::u32(count), irr::u32(count), colour, colour, 1000, 1000, 0,
+            irr::core::dimension2df(2 * kHalfSize, 2 * kHalfSize), irr::core::dimension2df(2 * kHalfSize, 2 * kHalfSize));
+        node->setEmitter(emitter);
+        emitter->drop();
+        node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+        node->setMaterialFlag(irr::video::EMF_ZWRITE_ENABLE, false);
+        node->setMaterialTexture(0, texture);
+        node->setMaterialType(irr::video::EMT_TRANSPARENT_ADD_COLOR);
+        // The engine's default texture filtering: trilinear with 2x anisotropy.
+        irr::video::SMaterial& material = node->getMaterial(0);
+        material.setFlag(irr::video::EMF_BILINEAR_FILTER, false);
+        material.setFlag(irr::video::EMF_TRILINEAR_FILTER, true);
+        material.TextureLayer[0].AnisotropicFilter = 2;
+    }
     auto frame = [&] {
         if (!device->run()) return false;
         driver->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
@@ -315,7 +327,8 @@ void BM_IrrlichtParticles(benchmark::State& state) {
     device->run();
     device->drop();
 }
-BENCHMARK(BM_IrrlichtParticles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+BENCHMARK(BM_IrrlichtParticles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)
+    ->Args({1, 1})->Args({0, 1})->Args({1, 20})->Args({0, 20});
 #endif
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Particles and flares (bench/particles_bench.cpp), at 1200 x 800, with and without the
 # multisampled pixel format:
-#   - frames per second of about 5,000 live particles in Korvane and in Irrlicht (same count, size,
-#     colour, lifetime and texture filtering), Korvane and Irrlicht taking turns so that both see
-#     the same machine load;
+#   - frames per second of about 5,000 live particles in one system and of 20,000 in 20 systems of
+#     1,000, in Korvane and in Irrlicht (same count, size, colour, lifetime and texture filtering),
+#     Korvane and Irrlicht taking turns so that both see the same machine load;
 #   - milliseconds per frame of 100 free flares with and without the depth read-back test, over a
 #     skybox and 100 cubes, and the difference;
 #   - CPU time of simulation plus quad building per particle, and allocations in the timed calls.
@@ -34,8 +34,10 @@ counter() {
 
 for ((round = 1; round <= rounds; round++)); do
   for ms in "${samples[@]}"; do
-    for program in Korvane Irrlicht; do
-      echo "particles $program $ms $(counter "BM_${program}Particles/${ms}/" 'frames/s')" >> "$results"
+    for systems in 1 20; do
+      for program in Korvane Irrlicht; do
+        echo "particles$systems $program $ms $(counter "BM_${program}Particles/${ms}/${systems}/" 'frames/s')" >> "$results"
+      done
     done
     for depth in 1 0; do
       fps=$(counter "BM_KorvaneFlares/${ms}/${depth}/" 'frames/s')
@@ -50,12 +52,15 @@ done
 median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 pick() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c {print $4}' "$results" | median; }
 
-printf '%-12s %12s %12s %8s\n' multisample korvane_fps irrlicht_fps ratio
-for ms in "${samples[@]}"; do
-  k=$(pick particles Korvane "$ms")
-  i=$(pick particles Irrlicht "$ms")
-  ratio=$(awk -v k="$k" -v i="$i" 'BEGIN {if (i > 0) printf "%.2f", k / i; else print "n/a"}')
-  printf '%-12s %12.2f %12.2f %8s\n' "$([ "$ms" = 1 ] && echo 4x || echo off)" "$k" "$i" "$ratio"
+printf '%-18s %-12s %12s %12s %8s\n' particles multisample korvane_fps irrlicht_fps ratio
+for systems in 1 20; do
+  for ms in "${samples[@]}"; do
+    k=$(pick "particles$systems" Korvane "$ms")
+    i=$(pick "particles$systems" Irrlicht "$ms")
+    ratio=$(awk -v k="$k" -v i="$i" 'BEGIN {if (i > 0) printf "%.2f", k / i; else print "n/a"}')
+    printf '%-18s %-12s %12.2f %12.2f %8s\n' "$([ "$systems" = 1 ] && echo "5,000 in 1" || echo "20,000 in 20")" \
+      "$([ "$ms" = 1 ] && echo 4x || echo off)" "$k" "$i" "$ratio"
+  done
 done
 echo
 printf '%-12s %14s %14s %10s\n' multisample with_test_ms without_ms extra_ms

@@ -2,6 +2,7 @@
 // drawing the same meshes in a window of the same size, with the same camera and light:
 //   (a) one static object of 204,800 triangles (a sphere in four mesh groups) and one light;
 //   (b) 100 textured cubes and one light;
+//   (s4) the skybox, 100 textured cubes and one light; the same with 999 cubes in a wall;
 //   (c) the flat 200,000-triangle grid of grid_mesh.h seen face-on, drawn unlit (lighting off,
 //       the default for a new object) and lit, with one light in the scene either way.
 // Both draw with the swap interval off. Besides the frame rate every case reports processor
@@ -78,6 +79,18 @@ void BM_KorvaneTexturedCubes(benchmark::State& state) {
 }
 BENCHMARK(BM_KorvaneTexturedCubes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
 
+// range(1): the number of cubes (100 or 999).
+void BM_KorvaneSkyboxCubes(benchmark::State& state) {
+    std::unique_ptr<Engine> engine = StartKorvane(state, state.range(0) != 0);
+    if (!engine) return;
+    AddKorvaneSkybox(*engine);
+    AddKorvaneCubes(*engine, int(state.range(1)));
+    RunKorvane(state, *engine);
+    ShutdownEngine(std::move(engine));
+}
+BENCHMARK(BM_KorvaneSkyboxCubes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)
+    ->Args({1, 100})->Args({0, 100})->Args({1, 999})->Args({0, 999});
+
 void KorvaneGrid(benchmark::State& state, bool lit) {
     std::unique_ptr<Engine> engine = StartKorvane(state, state.range(0) != 0);
     if (!engine) return;
@@ -137,6 +150,19 @@ void BM_IrrlichtTexturedCubes(benchmark::State& state) {
     device->drop();
 }
 BENCHMARK(BM_IrrlichtTexturedCubes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Arg(1)->Arg(0);
+
+void BM_IrrlichtSkyboxCubes(benchmark::State& state) {
+    irr::IrrlichtDevice* device = StartIrrlicht(state, state.range(0) != 0);
+    if (!device) return;
+    AddIrrlichtSkybox(device);
+    AddIrrlichtCubes(device, int(state.range(1)));
+    RunIrrlicht(state, device);
+    device->closeDevice();
+    device->run();
+    device->drop();
+}
+BENCHMARK(BM_IrrlichtSkyboxCubes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)
+    ->Args({1, 100})->Args({0, 100})->Args({1, 999})->Args({0, 999});
 
 // Unlit, Irrlicht takes the colour from its white vertex colours, as Korvane takes the white
 // diffuse colour of the face groups.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Frames per second of object drawing in Korvane and in Irrlicht (OpenGL driver) on the same
 # scenes, window, camera and light (bench/render_bench.cpp), with and without the multisampled
-# pixel format: the high-poly sphere, the textured cubes, and the 200,000-triangle grid drawn
-# unlit and lit by each. Each case runs ROUNDS times in its own process, all cases taking turns
+# pixel format (4 samples or none): S1 the 200,000-triangle grid drawn unlit and lit by each,
+# S2 the high-poly sphere, S3 the 100 textured cubes, S4 the skybox with those cubes, and the
+# skybox with 999 cubes. Each case runs ROUNDS times in its own process, all cases taking turns
 # in every round so that they see the same machine load; the medians are printed with the
 # processor time and page faults per frame (steadier than the frame rate on a shared machine),
 # then the ratios.
@@ -19,8 +20,10 @@ if [ -z "${KORVANE_RENDER_COMPARE_INNER:-}" ]; then
   KORVANE_RENDER_COMPARE_INNER=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$rounds" "$build"
 fi
 
+# A case is a benchmark name, with ":N" for the cube count of the skybox scenes.
 cases=(KorvaneHighPolyObject IrrlichtHighPolyObject KorvaneTexturedCubes IrrlichtTexturedCubes
-       KorvaneGridUnlit KorvaneGridLit IrrlichtGridUnlit IrrlichtGridLit)
+       KorvaneGridUnlit KorvaneGridLit IrrlichtGridUnlit IrrlichtGridLit
+       KorvaneSkyboxCubes:100 IrrlichtSkyboxCubes:100 KorvaneSkyboxCubes:999 IrrlichtSkyboxCubes:999)
 samples=(1 0)
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -31,7 +34,9 @@ counter() { printf '%s\n' "$1" | sed -n "s/.*$2=\([0-9.]*\)\([kM]\{0,1\}\).*/\1 
 for ((round = 1; round <= rounds; round++)); do
   for ms in "${samples[@]}"; do
     for name in "${cases[@]}"; do
-      line=$("$bench" --benchmark_filter="^BM_${name}/${ms}/" --benchmark_min_time=2 2>/dev/null | grep "^BM_" || true)
+      filter="^BM_${name%%:*}/${ms}/"
+      [ "$name" = "${name%%:*}" ] || filter="${filter}${name#*:}/"
+      line=$("$bench" --benchmark_filter="$filter" --benchmark_min_time=2 2>/dev/null | grep "^BM_" || true)
       fps=$(counter "$line" 'frames\/s'); cpu=$(counter "$line" 'cpu_ms\/frame'); faults=$(counter "$line" 'faults\/frame')
       echo "$name $ms ${fps:-0} ${cpu:-0} ${faults:-0}" >> "$results"
     done
@@ -45,10 +50,10 @@ label() { [ "$1" = 1 ] && echo 4x || echo off; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
 
 echo "medians of $rounds interleaved runs"
-printf '%-24s %-12s %10s %14s %14s\n' case multisample frames/s cpu_ms/frame faults/frame
+printf '%-26s %-12s %10s %14s %14s\n' case multisample frames/s cpu_ms/frame faults/frame
 for name in "${cases[@]}"; do
   for ms in "${samples[@]}"; do
-    printf '%-24s %-12s %10.2f %14.1f %14.0f\n' "$name" "$(label "$ms")" "$(med "$name" "$ms" 3)" \
+    printf '%-26s %-12s %10.2f %14.1f %14.0f\n' "$name" "$(label "$ms")" "$(med "$name" "$ms" 3)" \
       "$(med "$name" "$ms" 4)" "$(med "$name" "$ms" 5)"
   done
 done
@@ -63,8 +68,10 @@ compare() {
       "$(ratio "$(med "$2" "$ms" 4)" "$(med "$1" "$ms" 4)")"
   done
 }
-compare KorvaneHighPolyObject IrrlichtHighPolyObject "HighPolyObject korvane / irrlicht"
-compare KorvaneTexturedCubes IrrlichtTexturedCubes "TexturedCubes korvane / irrlicht"
-compare KorvaneGridUnlit KorvaneGridLit "Grid korvane unlit / korvane lit"
-compare KorvaneGridUnlit IrrlichtGridUnlit "Grid korvane unlit / irrlicht unlit"
-compare KorvaneGridLit IrrlichtGridLit "Grid korvane lit / irrlicht lit"
+compare KorvaneGridUnlit IrrlichtGridUnlit "S1 grid korvane unlit / irrlicht unlit"
+compare KorvaneGridLit IrrlichtGridLit "S1 grid korvane lit / irrlicht lit"
+compare KorvaneGridUnlit KorvaneGridLit "S1 grid korvane unlit / korvane lit"
+compare KorvaneHighPolyObject IrrlichtHighPolyObject "S2 high-poly object korvane / irrlicht"
+compare KorvaneTexturedCubes IrrlichtTexturedCubes "S3 100 textured cubes korvane / irrlicht"
+compare KorvaneSkyboxCubes:100 IrrlichtSkyboxCubes:100 "S4 skybox, 100 cubes korvane / irrlicht"
+compare KorvaneSkyboxCubes:999 IrrlichtSkyboxCubes:999 "skybox, 999 cubes korvane / irrlicht"

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "assets/skybox.h"
+#include "assets/texture_table.h"
 #include "bench/grid_mesh.h"
 #include "core/engine.h"
 #include "lighting/lights.h"
@@ -89,14 +91,29 @@ inline GroupData Cube() {
     return g;
 }
 
-// Where cube i of the 10 x 10 grid stands, and how it is turned (degrees about x and y).
-inline void CubePlace(int i, float position[3], float rotation[3]) {
-    position[0] = 1.5f * float(i % 10) - 6.75f;
-    position[1] = 1.5f * float(i / 10) - 6.75f;
-    position[2] = -kCubeDepth;
+// Where cube i of `count` stands, and how it is turned (degrees about x and y): up to 100 in the
+// 10 x 10 grid at depth 20, more in a 37-wide wall at depth 45 (999 fill 37 x 27).
+inline void CubePlace(int i, float position[3], float rotation[3], int count = 100) {
+    const int columns = count <= 100 ? 10 : 37;
+    const int rows = (count + columns - 1) / columns;
+    position[0] = 1.5f * (float(i % columns) - 0.5f * float(columns - 1));
+    position[1] = 1.5f * (float(i / columns) - 0.5f * float(rows - 1));
+    position[2] = count <= 100 ? -kCubeDepth : -45.0f;
     rotation[0] = 30.0f + float(i);
     rotation[1] = 45.0f + 2.0f * float(i);
     rotation[2] = 0.0f;
+}
+
+// A 64 x 64 face image for skybox face `face`: a gradient of its own tint.
+inline std::vector<std::uint8_t> SkyFace(int face) {
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            rgb.push_back(std::uint8_t(40 + face * 20));
+            rgb.push_back(std::uint8_t(80 + y));
+            rgb.push_back(std::uint8_t(150 + x / 2));
+        }
+    return rgb;
 }
 
 inline std::vector<std::uint8_t> Checker() {
@@ -188,16 +205,26 @@ inline int AddKorvaneTexture(Engine& engine) {
     return 1;
 }
 
-// The 100 textured cubes of the 10 x 10 grid, with the checker texture and light 0.
-inline void AddKorvaneCubes(Engine& engine) {
+// `count` textured cubes (100: the 10 x 10 grid), with the checker texture and light 0.
+inline void AddKorvaneCubes(Engine& engine, int count = 100) {
     const int texture = AddKorvaneTexture(engine);
     const std::vector<GroupData> cube = {Cube()};
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         float position[3], rotation[3];
-        CubePlace(i, position, rotation);
+        CubePlace(i, position, rotation, count);
         AddKorvaneObject(engine, cube, position, rotation, texture);
     }
     AddKorvaneLight(engine);
+}
+
+// The skybox with its six gradient faces, drawn before the objects.
+inline void AddKorvaneSkybox(Engine& engine) {
+    CreateSkybox(engine);
+    for (int face = 0; face < 6; ++face) {
+        const std::vector<std::uint8_t> sky = SkyFace(face);
+        engine.skybox->faceTextures[face] = std::int16_t(CreateTexture(engine, sky.data(), 64, 64, GL_CLAMP_TO_EDGE));
+    }
+    engine.skybox->active = true;
 }
 
 // --- Irrlicht ----------------------------------------------------------------------------------
@@ -253,7 +280,7 @@ inline void SetMaterial(irr::scene::ISceneNode* node, irr::video::ITexture* text
     }
 }
 
-inline void AddIrrlichtCubes(irr::IrrlichtDevice* device) {
+inline void AddIrrlichtCubes(irr::IrrlichtDevice* device, int count = 100) {
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     std::vector<std::uint8_t> rgb = Checker();
     irr::video::IImage* image = driver->createImageFromData(
@@ -261,9 +288,9 @@ inline void AddIrrlichtCubes(irr::IrrlichtDevice* device) {
     irr::video::ITexture* texture = driver->addTexture("checker", image);
     image->drop();
     irr::scene::SMesh* mesh = IrrlichtMesh({Cube()});
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         float position[3], rotation[3];
-        CubePlace(i, position, rotation);
+        CubePlace(i, position, rotation, count);
         // Mirroring z turns rotations about x and y the other way.
         irr::scene::IMeshSceneNode* node = device->getSceneManager()->addMeshSceneNode(
             mesh, nullptr, -1, irr::core::vector3df(position[0], position[1], -position[2]),
@@ -271,5 +298,29 @@ inline void AddIrrlichtCubes(irr::IrrlichtDevice* device) {
         SetMaterial(node, texture);
     }
     mesh->drop();
+}
+
+// Irrlicht's skybox with the same six faces (its order: top, bottom, left, right, front, back;
+// the engine's back face is the one ahead of the camera, Irrlicht's front).
+inline void AddIrrlichtSkybox(irr::IrrlichtDevice* device) {
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    irr::video::ITexture* faces[6];
+    for (int face = 0; face < 6; ++face) {
+        std::vector<std::uint8_t> rgb = SkyFace(face);
+        irr::video::IImage* image = driver->createImageFromData(
+            irr::video::ECF_R8G8B8, irr::core::dimension2d<irr::u32>(64, 64), rgb.data(), false, false);
+        faces[face] = driver->addTexture(("sky" + std::to_string(face)).c_str(), image);
+        image->drop();
+    }
+    irr::scene::ISceneNode* sky =
+        device->getSceneManager()->addSkyBoxSceneNode(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+    // The engine's default texture filtering, which its skybox faces get: trilinear with 2x
+    // anisotropy (Irrlicht's skybox would otherwise filter bilinearly, a cheaper fill).
+    for (irr::u32 i = 0; i < sky->getMaterialCount(); ++i) {
+        irr::video::SMaterial& material = sky->getMaterial(i);
+        material.setFlag(irr::video::EMF_BILINEAR_FILTER, false);
+        material.setFlag(irr::video::EMF_TRILINEAR_FILTER, true);
+        material.TextureLayer[0].AnisotropicFilter = 2;
+    }
 }
 #endif

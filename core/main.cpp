@@ -21,8 +21,8 @@
 
 namespace {
 const char kUsage[] =
-    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--fixed-step MS] [--hud]\n"
-    "               [--record DIR|FILE.mp4|FILE.webm [--record-every N]] [--trace[=WORDS]]\n"
+    "usage: korvane [--data DIR] [--frames N [--screenshot]] [--fixed-step MS] [--samples N]\n"
+    "               [--hud] [--record DIR|FILE.mp4|FILE.webm [--record-every N]] [--trace[=WORDS]]\n"
     "               [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
@@ -39,6 +39,8 @@ const char kUsage[] =
     "  --fixed-step MS engine time moves exactly MS milliseconds per frame (16.667 for 60\n"
     "                  frames/s) whatever the clock says, and the script keeps step with the\n"
     "                  frames: two runs of the same data show the same frames\n"
+    "  --samples N     samples per pixel (also --samples=N): 0 (no multisampling, the\n"
+    "                  fastest), 2 (the default), 4 or 8; the driver may give more than asked\n"
     "  --record DIR    save every frame as it is shown: DIR/frame00001.png, frame00002.png, ...\n"
     "                  (DIR is made when missing); FILE.mp4 or FILE.webm makes a video with\n"
     "                  ffmpeg instead, which must be on the PATH. With --fixed-step the video\n"
@@ -122,6 +124,13 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// 0, 2, 4 or 8 samples per pixel, or -1 for anything else.
+int ParseSamples(const char* text) {
+    for (const char* allowed : {"0", "2", "4", "8"})
+        if (!std::strcmp(text, allowed)) return std::atoi(text);
+    return -1;
+}
+
 // Returns -1 to go on, otherwise the exit status.
 int ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -175,6 +184,13 @@ int ParseArguments(int argc, char** argv, Options& options) {
             if (options.fixedStep == 0.0) {
                 std::fprintf(stderr, "korvane: --fixed-step wants a positive number of milliseconds, not '%s'\n",
                              step ? step : "");
+                return 2;
+            }
+        } else if (Is(arg, "--samples")) {
+            const char* count = OptionValue(argc, argv, i, "--samples");
+            options.start.samples = count ? ParseSamples(count) : -1;
+            if (options.start.samples < 0) {
+                std::fprintf(stderr, "korvane: --samples wants 0, 2, 4 or 8, not '%s'\n", count ? count : "");
                 return 2;
             }
         } else if (!std::strcmp(arg, "--screenshot")) {
@@ -254,6 +270,9 @@ int main(int argc, char** argv) {
                      reason[0] ? ": " : "", reason);
         return 1;
     }
+    if (options.start.samples > 0 && !engine->multisample)
+        std::fprintf(stderr, "korvane: no multisampled pixel format with %d samples here; drawing without\n",
+                     options.start.samples);
     ReportMissingScript(engine->dataPath);
     if (options.hud) engine->showInfo = 1;
     SetFrameHook(RecordFrame, &recorder);

@@ -104,6 +104,10 @@ std::unique_ptr<Engine> StartEngine(const StartOptions& options) {
     engine->dataPath = options.dataPath.empty() ? DefaultDataPath(engine->exePath) : options.dataPath;
     if (engine->dataPath.back() != '/') engine->dataPath += '/';
     InitImageLibrary();
+    if (options.samples >= 0) {
+        engine->samples = options.samples;
+        engine->multisample = options.samples > 0;
+    }
     if (options.openWindow && !OpenMainWindow(*engine)) {
         ShutdownEngine(std::move(engine));
         return nullptr;

@@ -9,6 +9,7 @@ struct StartOptions {
     std::string dataPath;   // empty: "Data/" next to the executable
     bool openWindow = true; // false: no window, no GL (unit tests of the record and commands)
     bool startScript = true;
+    int samples = -1;       // samples per pixel (0: no multisampling); -1 keeps the default
 };
 
 // Start-up in the fixed order: record and defaults, paths, window and GL, script runner,

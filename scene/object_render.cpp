@@ -96,9 +96,13 @@ bool ArraysComplete(const MeshGroup& group) {
            group.texCoords.size() >= 2 * count;
 }
 
+// Culling is switched off only for an object that draws both sides: turning it off and on again
+// for every other object would make the driver revalidate its rasteriser state at every draw.
 void ApplyCulling(const SceneObject& object) {
-    glDisable(GL_CULL_FACE);
-    if (object.frontFace == kNoCulling) return;
+    if (object.frontFace == kNoCulling) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
     glFrontFace(static_cast<GLenum>(object.frontFace));
     glEnable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT, GL_FILL);

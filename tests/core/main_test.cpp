@@ -32,7 +32,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     Combined help = RunKorvane("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--data", "--frames", "--screenshot", "--fixed-step", "--record", "--record-every",
-                               "--check", "--help", "--version"})
+                               "--samples", "--check", "--help", "--version"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     Combined version = RunKorvane("--version");
     EXPECT_EQ(version.status, 0);
@@ -42,6 +42,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(RunKorvane("--frames x").status, 2);
     EXPECT_EQ(RunKorvane("--screenshot").status, 2);
     for (const char* step : {"0", "-16", "x", "16ms", "nan"}) EXPECT_EQ(RunKorvane(std::string("--fixed-step ") + step).status, 2) << step;
+    for (const char* samples : {"1", "3", "16", "-2", "x", "4x"}) {
+        Combined bad = RunKorvane(std::string("--samples ") + samples);
+        EXPECT_EQ(bad.status, 2) << samples;
+        EXPECT_NE(bad.output.find("korvane: --samples wants 0, 2, 4 or 8"), std::string::npos) << bad.output;
+    }
 }
 
 TEST(CommandLine, CheckParsesTheScriptOnly) {

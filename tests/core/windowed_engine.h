@@ -13,12 +13,13 @@
 
 // A started engine with its real window and context (under Xvfb in the test run), a data
 // directory of its own and a runner that drains what the test posts. Start() fails the test
-// when no window can be made.
+// when no window can be made; `samples` asks for that many samples per pixel (0 none), -1 for
+// the default.
 struct WindowedEngine {
     std::unique_ptr<Engine> engine;
     std::string dataDir;
 
-    bool Start() {
+    bool Start(int samples = -1) {
         char pattern[] = "/tmp/korvane_window_XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) {
@@ -29,6 +30,7 @@ struct WindowedEngine {
         StartOptions options;
         options.dataPath = dataDir;
         options.startScript = false;
+        options.samples = samples;
         engine = StartEngine(options);
         if (!engine) {
             ADD_FAILURE() << "no window and GL context (is a display or Xvfb there?)";

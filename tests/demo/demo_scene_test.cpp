@@ -44,15 +44,17 @@ TEST(DemoScene, ScriptPassesTheCheck) {
     EXPECT_EQ(check.err, "korvane: " + DemoDataDir() + "/script.txt: ok\n");
 }
 
+namespace {
 // A few hundred frames without a display of one's own (the suite runs under a virtual X
-// server): no script error, no warning, and a last frame that is far from uniform, with the
-// sky above and the warm stone and tiles of the court below. With the fixed step the last frame
-// is the same in every run (4.8 s into the script); the checks would hold from any angle of the
-// camera's orbit.
-TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
+// server) with `options` added: no script error, no warning, and a last frame that is far from
+// uniform, with the sky above and the warm stone and tiles of the court below. With the fixed
+// step the last frame is the same in every run (4.8 s into the script); the checks would hold
+// from any angle of the camera's orbit. The frame is left in `picture`.
+void ExpectCleanRunWithSkyAndCourt(const std::string& options, Picture& picture) {
     TempDir data;
     ASSERT_TRUE(CopyDemoData(data.path + "/Data"));
-    const Outcome run = RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --fixed-step 16 --frames 300 --screenshot");
+    const Outcome run =
+        RunProgram(KORVANE_PROGRAM, "--data '" + data.path + "/Data' --fixed-step 16 --frames 300 --screenshot" + options);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "") << "the script reported an error";
     std::string screenshot;
@@ -63,7 +65,6 @@ TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
     ASSERT_FALSE(screenshot.empty()) << run.err;
     EXPECT_EQ(screenshot.rfind(data.path + "/Data/", 0), 0u) << "saved in the data directory: " << screenshot;
 
-    Picture picture;
     ASSERT_TRUE(LoadPicture(screenshot, picture)) << screenshot;
     ASSERT_GT(picture.height, 16);
     const int top = picture.height / 4, middle = picture.height / 2;
@@ -79,4 +80,29 @@ TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
     // the green ground beyond the court is.
     EXPECT_GT(Share(picture, middle, picture.height, [](const std::uint8_t* p) { return p[0] > p[2] + 25 && p[0] >= p[1]; }),
               0.05);
+}
+}
+
+TEST(DemoScene, RunsHeadlessCleanlyAndShowsSkyAndCourt) {
+    Picture picture;
+    ExpectCleanRunWithSkyAndCourt("", picture);
+}
+
+// Without multisampling and with four samples the demo's passes (sky, lit, lightmapped and
+// reflecting objects, the see-through ball, the screenshot read-back) give the same frame but
+// for the smoothing of edges: nearly every pixel matches.
+TEST(DemoScene, ShowsTheSameFrameWithoutAndWithMultisampling) {
+    Picture none, four;
+    ExpectCleanRunWithSkyAndCourt(" --samples 0", none);
+    ExpectCleanRunWithSkyAndCourt(" --samples 4", four);
+    ASSERT_EQ(none.width, four.width);
+    ASSERT_EQ(none.height, four.height);
+    std::size_t near = 0;
+    for (int y = 0; y < none.height; ++y)
+        for (int x = 0; x < none.width; ++x) {
+            const std::uint8_t* a = none.At(x, y);
+            const std::uint8_t* b = four.At(x, y);
+            near += std::abs(a[0] - b[0]) <= 8 && std::abs(a[1] - b[1]) <= 8 && std::abs(a[2] - b[2]) <= 8;
+        }
+    EXPECT_GT(double(near) / (double(none.width) * double(none.height)), 0.95);
 }

@@ -3,8 +3,12 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/gl_startup.h"
@@ -79,6 +83,74 @@ TEST(WindowGl, AStoppedEngineIgnoresWindowEvents) {
     PumpEvents(engine.window);
     EXPECT_EQ(engine.width, 1200);
     EXPECT_EQ(engine.height, 800);
+}
+
+namespace {
+// A white triangle on black drawn in eye space, read back from the back buffer as a screenshot
+// reads it: the colours at the triangle's middle and at the window's four corners.
+struct TriangleReadBack {
+    std::uint8_t inside[3];
+    std::uint8_t corners[4][3];
+};
+
+TriangleReadBack DrawAndReadTriangle(const Engine& engine) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-0.9f, -0.8f);
+    glVertex2f(0.7f, -0.6f);
+    glVertex2f(-0.2f, 0.9f);
+    glEnd();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    TriangleReadBack read{};
+    // The middle (-0.13, -0.17) in normalised coordinates.
+    glReadPixels(int(0.435f * engine.width), int(0.415f * engine.height), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, read.inside);
+    const int xs[2] = {0, engine.width - 1}, ys[2] = {0, engine.height - 1};
+    for (int k = 0; k < 4; ++k)
+        glReadPixels(xs[k % 2], ys[k / 2], 1, 1, GL_RGB, GL_UNSIGNED_BYTE, read.corners[k]);
+    return read;
+}
+}
+
+// The pixel format follows the asked sample count (none: no sample buffers and multisampling
+// off; four: at least four samples and multisampling on), and either way the frame reads back
+// with the drawn colours where they were drawn.
+TEST(WindowGl, SamplesChooseThePixelFormat) {
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        WindowedEngine run;
+        ASSERT_TRUE(run.Start(samples));
+        Engine& engine = *run.engine;
+        GLint got = -1, buffers = -1;
+        glGetIntegerv(GL_SAMPLES, &got);
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+        EXPECT_EQ(engine.samples, samples);
+        if (samples == 0) {
+            EXPECT_EQ(engine.multisample, 0);
+            EXPECT_EQ(got, 0);
+            EXPECT_EQ(buffers, 0);
+            EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE));
+        } else {
+            EXPECT_EQ(engine.multisample, 1);
+            EXPECT_GE(got, samples);
+            EXPECT_EQ(buffers, 1);
+            EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+        }
+        const TriangleReadBack read = DrawAndReadTriangle(engine);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(read.inside[c], 255) << c;
+        for (const auto& corner : read.corners)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(corner[c], 0) << c;
+    }
 }
 
 TEST(Window, NoDisplayFailsWithAReason) {
