@@ -6,8 +6,16 @@
 // INT32_MIN for NaN and for values outside the int32 range. Every "truncated" script
 // argument goes through here, so no conversion is ever undefined.
 inline std::int32_t TruncToInt(float value) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // That instruction itself, without a range test; written out, so no compiler folds a
+    // constant NaN or out-of-range value its own way.
+    std::int32_t result;
+    __asm__("cvttss2si %1, %0" : "=r"(result) : "x"(value));
+    return result;
+#else
     if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
     return static_cast<std::int32_t>(value);
+#endif
 }
 
 inline std::int32_t TruncToInt(double value) {

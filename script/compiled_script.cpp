@@ -183,6 +183,14 @@ float ReadElement(const Op& element, Interpreter& in) {
 
 float ReadElementInPlace(const Op& element, Interpreter&) { return ElementInPlace(element); }
 
+// "v % d == c" and "v % d != c" with |d| at most 2^24, so every remainder is exact as a float:
+// the remainder equals c as a float exactly when it equals c as an integer, and never when c
+// has a fraction (target is then out of reach).
+template <bool Equal>
+float RemainderIs(const Op& op, Interpreter&) {
+    return (op.remainder.Remainder(*op.varA) == op.target) == Equal ? 1.0f : 0.0f;
+}
+
 float ReadVar(const Op& op, Interpreter&) { return *op.varA; }
 float Constant(const Op& op, Interpreter&) { return op.constA; }
 float Nothing(const Op&, Interpreter&) { return 0.0f; }
@@ -343,17 +351,33 @@ float RunForCounted(const Op& op, Interpreter& in) {
     return 0.0f;
 }
 
+// The same when the body never stores into the counter: it stays in a register, and memory
+// only receives it for the body to read.
+template <class R, class F>
+float RunForKept(const Op& op, Interpreter& in) {
+    op.a->run(*op.a, in);
+    float counter = *op.varA;
+    while (F::Apply(counter, R::Get(op, in)) != 0.0f) {
+        op.d->run(*op.d, in);
+        counter = counter + 1.0f;
+        *op.varA = counter;
+        in.CountLoopPass();
+    }
+    return 0.0f;
+}
+
 struct TestedRunners {
     OpFunction runIf;
     OpFunction runWhile;
     OpFunction runFor;
     OpFunction runCountedFor;
+    OpFunction runKeptFor;
 };
 
 template <class R, class F>
 constexpr TestedRunners RunnersFor() {
     using T = InPlaceTest<R, F>;
-    return {RunIfTested<T>, RunWhileTested<T>, RunForTested<T>, RunForCounted<T>};
+    return {RunIfTested<T>, RunWhileTested<T>, RunForTested<T>, RunForCounted<T>, RunForKept<R, F>};
 }
 
 // Runners per comparison kind (kEq..kLe) and right operand (variable, constant).
@@ -390,6 +414,34 @@ bool IsPure(const SyntaxNode* node) {
     default:
         return false;
     }
+}
+
+// True when nothing under `node` may store into `symbol`'s value: no assignment, update or step
+// names it. Looks at most kStoreSearchBudget nodes (a longer body counts as storing), so nested
+// loops compile in linear time.
+constexpr int kStoreSearchBudget = 4096;
+
+bool NeverStoresInto(const ScriptProgram& program, const SyntaxNode* node, const Symbol* symbol) {
+    std::vector<const SyntaxNode*> pending{node};
+    for (int budget = kStoreSearchBudget; !pending.empty(); --budget) {
+        if (budget == 0) return false;
+        const SyntaxNode* at = pending.back();
+        pending.pop_back();
+        switch (at->kind) {
+        case kAssign: case kIncrement: case kDecrement: case kAddTo: case kSubFrom:
+        case kDivBy: case kMulBy: case kModBy:
+            if (at->c1->symbol == symbol) return false;
+            break;
+        default: break;
+        }
+        if (at->kind == kSequence) {
+            const std::vector<SyntaxNode*>& run = program.runs[static_cast<std::size_t>(at->run)];
+            for (std::int32_t i = 0; i < at->runLength; ++i) pending.push_back(run[static_cast<std::size_t>(i)]);
+        }
+        for (const SyntaxNode* child : {at->c1, at->c2, at->c3, at->c4, at->c5})
+            if (child) pending.push_back(child);
+    }
+    return true;
 }
 
 // Kinds whose value is always exactly 0 or 1.
@@ -498,7 +550,7 @@ struct OpBuilder {
         op.run = tested ? tested->runFor : RunFor;
         const SyntaxNode* step = node->c3;
         if (tested && step->kind == kIncrement && IsPlainVariable(step->c1) && &step->c1->symbol->value == op.varA)
-            op.run = tested->runCountedFor;
+            op.run = NeverStoresInto(program, node->c4, step->c1->symbol) ? tested->runKeptFor : tested->runCountedFor;
     }
 
     void Variable() {
@@ -563,9 +615,26 @@ struct OpBuilder {
         Binary(select);
     }
 
+    // "v % d == c" (equal) or "!=": true when compiled as a test of the integer remainder.
+    bool RemainderEquality(SyntaxNode* left, SyntaxNode* right, bool equal) {
+        if (left->kind != kMod || !IsPlainVariable(left->c1) || left->c2->kind != kNumber || right->kind != kNumber)
+            return false;
+        const std::int32_t divisor = TruncToInt(left->c2->value);
+        constexpr std::int32_t kExact = 1 << 24;
+        if (divisor < -kExact || divisor > kExact) return false;
+        const float c = right->value;
+        const bool whole = c >= -static_cast<float>(kExact) && c <= static_cast<float>(kExact) && c == std::trunc(c);
+        op.varA = &left->c1->symbol->value;
+        op.remainder = RemainderByConstant(divisor);
+        op.target = whole ? static_cast<std::int32_t>(c) : INT32_MAX;
+        op.run = equal ? RemainderIs<true> : RemainderIs<false>;
+        return true;
+    }
+
     // "!(a == b)" is "a != b" and the other way round, NaN included.
     void Not() {
         SyntaxNode* test = node->c1;
+        if ((test->kind == kEq || test->kind == kNe) && RemainderEquality(test->c1, test->c2, test->kind == kNe)) return;
         if (test->kind == kEq || test->kind == kNe)
             Binary(test->kind == kEq ? ForPair<BinaryOp<NeF>> : ForPair<BinaryOp<EqF>>, test->c1, test->c2);
         else
@@ -592,8 +661,12 @@ struct OpBuilder {
                 Binary(ForPair<BinaryOp<ModF>>);
             }
             return true;
-        case kEq: Binary(ForPair<BinaryOp<EqF>>); return true;
-        case kNe: Binary(ForPair<BinaryOp<NeF>>); return true;
+        case kEq:
+            if (!RemainderEquality(node->c1, node->c2, true)) Binary(ForPair<BinaryOp<EqF>>);
+            return true;
+        case kNe:
+            if (!RemainderEquality(node->c1, node->c2, false)) Binary(ForPair<BinaryOp<NeF>>);
+            return true;
         case kGt: Binary(ForPair<BinaryOp<GtF>>); return true;
         case kLt: Binary(ForPair<BinaryOp<LtF>>); return true;
         case kGe: Binary(ForPair<BinaryOp<GeF>>); return true;

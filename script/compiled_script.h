@@ -29,6 +29,7 @@ struct Op {
     float constA = 0.0f;             // constant operands
     float constB = 0.0f;
     RemainderByConstant remainder;   // "% constant"
+    std::int32_t target = 0;         // "v % constant == constant": the remainder it must be
     float* elements = nullptr;       // array element operations: the array's storage
     std::int32_t elementCount = 0;
     SyntaxNode* node = nullptr;      // left to the tree walker

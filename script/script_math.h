@@ -30,13 +30,14 @@ struct RemainderByConstant {
         multiplier = divisor == 0 ? 0 : UINT64_C(0xFFFFFFFFFFFFFFFF) / divisor + 1;
     }
 
-    float Of(float left) const {
+    std::int32_t Remainder(float left) const {
         const std::int32_t a = TruncToInt(left);
         const std::uint32_t magnitude = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
         __extension__ using Wide = unsigned __int128;
         const std::uint64_t fraction = multiplier * magnitude;
         const auto r = static_cast<std::int32_t>((static_cast<Wide>(fraction) * divisor) >> 64);
-        return static_cast<float>(a < 0 ? -r : r);
+        return a < 0 ? -r : r;
     }
+    float Of(float left) const { return static_cast<float>(Remainder(left)); }
 };
 

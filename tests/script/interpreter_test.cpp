@@ -322,9 +322,28 @@ TEST(Interpreter, CompiledRunsAgreeWithTheTreeWalk) {
         "n = sqrt(-1); a = n % 3; b = 16777217; c = b % 10; d = 123456789 % 1000; e = -123456789; f = e % 1000; g = 5.9; h = g % 2.9;",
         "c = 0; for (i = -40; i < 40; i++) { if (i % 7 == -3 || i % 4 == 2) c++; if (!(i % 5 == 0) && i % 3 != 1) c += 10; } x = (c % 9) * 2;",
         "s = 0; for (i = 0; i < 50; i++) { s += (i + 1) % 4; s += i % 6 > 2; s += i % 2.5 <= 0; s += (i % 3 == 1) * 100; } t = i % i;",
+        // Remainders tested for equality as integers: fractional, negative, -0 and unreachable targets,
+        // divisors 0 and up to 2^24 and beyond, NaN and out-of-range variables.
+        "c = 0; for (i = -20; i < 20; i++) { c += (i % 3 == 1.5); c += (i % 3 == -1) * 2; c += (i % 0 == 0) * 4; c += (i % 4 != -0) * 8; }",
+        "n = sqrt(-1); a = (n % 3 == -2); b = (n % 3 != -2); g = 3000000000; d = (g % 7 == -2); e = !(g % 7 == -2); f = (g % 7 != 5);",
+        "v = 16777215; a = (v % 16777216 == 16777215); b = (v % -16777216 != 16777215); c = (v % 16777217 == v); w = -v;",
+        "w = -16777215; a = (w % 16777216 == -16777215); b = (w % 99999999 == w); c = (w % 3 == 16777216); d = !(w % 3 != 0); g = 2147483520; h = (g % 99999999 == 47483540);",
         // No short cuts that could be seen: right sides with effects always run, in conditions too.
         "array a[5]; i = 0; r = (0 && a[i++]); q = (1 || (x = 4)); if (0 && (y = 3)) z = 1; if (1 || (w = 2)) v = 1; k = 0;",
         "i = 0; k = 0; while (i < 3 && (k = k + 1)) i++; j = 0; m = 0; while (j < 3 || (m++ && 0)) j++; n = !(m++ == 1) && !(k++ == 2);",
+        // Counted loops whose body stores into the counter in every way there is, or only reads it.
+        "n = 0; for (i = 0; i < 20; i++) { i += 2; n++; } m = 0; for (j = 0; j < 20; j++) { j = j * 2; m++; } p = i + j;",
+        "array a[30]; n = 0; for (i = 0; i < 20; i++) { a[i] = (i = i + 1); n += i; } for (k = 0; k < 9; k++) k += k % 4; x = k;",
+        "function f(v) { } n = 0; for (i = 0; i < 9; i++) { f(i = i + 2); n++; } for (j = 9; j < 12; j++) { j--; j++; n += j; }",
+        "n = 0; for (i = 0; i < 10; i++) { object 1 step(i = i + 3); n += i; } for (j = 0; j < 5; j++) if (j == 2) j /= 0.5; x = j;",
+        // "&&" and "||" over comparisons made in place: every kind, negated, with NaN, constants and
+        // remainders on either side, lazy and not.
+        "n = sqrt(-1); a = 1; b = 2; r1 = (!(n < a) && !(n >= a)); r2 = (!(n == n) || 0); r3 = (!(a != a) && (a <= b));",
+        "n = sqrt(-1); r1 = (n > 1 || n < 1); r2 = (!(n <= 1) && !(n > 1)); r3 = (1 < 2 && !(3 >= 3)); r4 = (!(2 == b) || b);",
+        "c = 0; for (i = -9; i < 9; i++) { if (i % 4 >= 2 || !(i % 3 < 0)) c++; if (!(i % 5 != 1) && !(i % 2 <= -1)) c += 10; }",
+        "c = 0; k = 0; for (i = 0; i < 30; i++) { c += (i % 7 == 0 || i % 3 == 1) && !(i % 5 == 2); c += (i > 10 && (k = k + 1)); }",
+        "x = 0; n = sqrt(-1); d = (n % 3 == 0 || n % 3 != n % 3); e = (x % 0 == 0 && !(5 % 0 > 0)); f = (0.5 % 1 == 0 || 2);",
+        "s = 0; for (i = 0; i < 16777216; i++) { s = s + i; if (i == 4) i = 16777213; } t = 0; for (k = -3; k < 3; k++) t = t * 2 + k;",
     };
     for (const char* text : scripts) {
         SCOPED_TRACE(text);

@@ -90,6 +90,9 @@ TEST(Lockstep, EachFrameDrainsExactlyWhatTheScriptPostedUpToItsTime) {
          {"cCamPX(0,0) ", "position(1,10) cCamPX(1,0) ", "position(1,20) cCamPX(2,0) ", "position(1,30) done(30,0) "}},
         // A loop that never blocks runs 100000 passes before the first frame and 100000 in each.
         {"loop allowance", "n = 0; while (n < 250000) n++; scene done n;", 16, {"", "done(250000,0) "}},
+        {"counted loop allowance", "for (n = 0; n < 250000; n++) ; scene done n;", 16, {"", "done(250000,0) "}},
+        {"kept counter allowance", "array a[9]; for (n = 0; n < 250000; n++) a[1] = n; scene done a[1];", 16,
+         {"", "done(249999,0) "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
