@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -185,8 +186,39 @@ bool TargaDataInsideFile(const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// The library's PNM decoder reads the header's numbers without an overflow check, so a width of
+// sixty digits wraps, and it then reads rows longer than the buffer it sized (found by fuzzing).
+// The header is read here first: the magic, then width, height and (but for bitmaps) the largest
+// sample value, separated by white space and comments; each number must be small enough to be true.
+bool PnmSizesAcceptable(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '6') return false;
+    const bool bitmap = bytes[1] == '1' || bytes[1] == '4';
+    std::uint64_t numbers[3] = {0, 0, 0};
+    const int wanted = bitmap ? 2 : 3;
+    std::size_t at = 2;
+    for (int n = 0; n < wanted; ++n) {
+        while (at < bytes.size() && (std::isspace(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] == '#')
+                while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') ++at;
+            else
+                ++at;
+        }
+        int digits = 0;
+        while (at < bytes.size() && std::isdigit(bytes[at])) {
+            if (++digits > 9) return false;
+            numbers[n] = numbers[n] * 10 + (bytes[at++] - '0');
+        }
+        if (digits == 0) return false;
+    }
+    if (!bitmap && (numbers[2] == 0 || numbers[2] > 65535)) return false;
+    return SizeAcceptable(unsigned(numbers[0]), unsigned(numbers[1]), bitmap ? 1 : 24);
+}
+
 bool HeaderAcceptable(FREE_IMAGE_FORMAT format, const std::vector<std::uint8_t>& bytes) {
     if (format == FIF_TARGA && !TargaDataInsideFile(bytes)) return false;
+    if ((format == FIF_PBM || format == FIF_PBMRAW || format == FIF_PGM || format == FIF_PGMRAW ||
+         format == FIF_PPM || format == FIF_PPMRAW) && !PnmSizesAcceptable(bytes))
+        return false;
     if (format == FIF_GIF) return GifSizesAcceptable(bytes);
     if (!FreeImage_FIFSupportsNoPixels(format)) return true;
     FreeImageIO io = StreamCalls();

@@ -129,3 +129,34 @@ TEST(BadInputImage, IconsNeverReachTheDecoder) {
         EXPECT_TRUE(image.pixels.empty());
     }
 }
+
+TEST(BadInputImage, PnmHeadersWithNumbersTooLargeToBeTrueAreRefused) {
+    // The library's PNM decoder wraps a sixty-digit width and then reads rows longer than its
+    // buffer (found by fuzzing).
+    std::string wrapped = "P4\n" + std::string(59, '9') + "12\n";
+    wrapped += std::string("\xf0 \xff" "10\xf0\xff", 7) + std::string(1, '\0') + "1\x1d" + std::string(4, '\0');
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"bitmap with a wrapping width", wrapped, false},
+        {"grey map with a ten-digit height", "P5 2 1234567890 255\n" + std::string(8, 'x'), false},
+        {"grey map whose largest sample is zero", "P5 2 2 0\n" + std::string(4, 'x'), false},
+        {"header cut before the height", "P6 2", false},
+        {"colour map with a comment", "P6\n# made by hand\n2 2\n255\n" + std::string(12, '\x7f'), true},
+        {"plain bitmap", "P1 2 2\n1 0\n0 1\n", true},
+    };
+    TempDir dir;
+    Engine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.Write("picture.pnm", c.bytes);
+        Image image;
+        EXPECT_EQ(ReadImage(engine.textureSizeLimit, path, image), c.reads);
+        if (!c.reads) {
+            EXPECT_TRUE(image.pixels.empty());
+        }
+    }
+}
