@@ -18,6 +18,7 @@
 
 #include "assets/import_3ds.h"
 #include "assets/import_obj.h"
+#include "assets/parsed_models.h"
 #include "core/engine.h"
 #include "scene/model_files.h"
 #include "scene/scene_object.h"
@@ -183,6 +184,7 @@ void Add(const char* name, std::function<std::size_t()> load) { Loaders().push_b
 
 std::size_t KorvaneLoad(bool studio) {
     static Engine engine;
+    engine.parsedModels.reset();   // every load parses: a parse is what is measured here
     SceneObject object(engine);
     if (studio ? !Import3ds(object, StudioFile()) : !ImportObj(object, ObjFile())) return 0;
     std::size_t triangles = 0;

@@ -28,6 +28,7 @@ struct ScriptRunner;
 struct Radiosity;
 struct Deformer;
 struct Framer;
+struct ParsedModels;
 
 constexpr int kEntitySlots = 999;
 
@@ -108,6 +109,8 @@ struct Engine {
     std::unique_ptr<Radiosity> radiosity;
     EntityTable<Deformer, kEntitySlots> deforms;
     EntityTable<Framer, kEntitySlots> framers;
+    // Model files parsed so far, copied by later loads of the same unchanged file (assets/parsed_models).
+    std::unique_ptr<ParsedModels> parsedModels;
 
     // Camera (position stored negated in x and y). Written by core/camera and core/input;
     // keyframe tracks bound to the camera, and off-screen views, which restore it.

@@ -8,6 +8,7 @@
 #include "animation/deformers.h"
 #include "animation/keyframes.h"
 #include "assets/image_reader.h"
+#include "assets/parsed_models.h"
 #include "assets/skybox.h"
 #include "assets/texture_table.h"
 #include "core/data_directory.h"

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "assets/cube_map.h"
@@ -12,6 +13,7 @@
 #include "assets/import_obj.h"
 #include "assets/mesh_cache.h"
 #include "assets/model_data.h"
+#include "assets/parsed_models.h"
 #include "assets/texture_sets.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
@@ -39,11 +41,14 @@ void AttachFaceGroupTextures(SceneObject& object, const FaceGroupTextures& pendi
         std::int16_t(IsTextureIndex(index) ? index : 0);
 }
 
-// Reads the file of `kind` into the object; `computedNormals` tells whether the normals had to
-// be computed (then the tangents are stale as well).
-bool ReadInto(SceneObject& object, ModelKind kind, const std::string& path, bool& computedNormals) {
-    ModelData model;
-    int major = kMeshCacheMajor;
+// The model in the file of `kind` at `path`. With an engine, a file it has parsed before and that
+// has not changed since is copied from the engine's parsed models instead of being read again; a
+// version-1 cache file is not kept, as it is about to be written again.
+bool ReadModel(Engine* engine, ModelKind kind, const std::string& path, ModelData& model, int& major) {
+    FileStamp stamp;
+    const bool stamped = engine && StampFile(path, stamp);
+    if (stamped && engine->parsedModels && engine->parsedModels->Find(path, int(kind), stamp, model, major))
+        return true;
     bool read = false;
     switch (kind) {
     case ModelKind::Cache: read = ReadMeshCacheFile(path, model, major); break;
@@ -51,6 +56,19 @@ bool ReadInto(SceneObject& object, ModelKind kind, const std::string& path, bool
     case ModelKind::Wavefront: read = ReadObjFile(path, model); break;
     }
     if (!read) return false;
+    if (stamped && !(kind == ModelKind::Cache && major == 1)) {
+        if (!engine->parsedModels) engine->parsedModels = std::make_unique<ParsedModels>();
+        engine->parsedModels->Keep(path, int(kind), stamp, model, major, RealTimeNs());
+    }
+    return true;
+}
+
+// Reads the file of `kind` into the object; `computedNormals` tells whether the normals had to
+// be computed (then the tangents are stale as well).
+bool ReadInto(SceneObject& object, ModelKind kind, const std::string& path, bool& computedNormals) {
+    ModelData model;
+    int major = kMeshCacheMajor;
+    if (!ReadModel(object.engine, kind, path, model, major)) return false;
     computedNormals = !model.hasNormals;
     TakeModel(object, std::move(model));
     // Only a whole version-1 file is brought up to date; nothing else is ever written over.

@@ -71,6 +71,32 @@ TEST(WaterExample, RunsWithLiveReflectionsWavesAndAnAnimatedSign) {
     EXPECT_GT(Roughness(picture, kPool), 2.7) << "the pool looks still";
 }
 
+// Mean difference of the channels of two pictures over the box.
+double MeanDifference(const Picture& a, const Picture& b, Box box) {
+    double sum = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            for (int c = 0; c < 3; ++c) sum += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return sum / (3.0 * Area(box));
+}
+
+// Frames 140 and 150 of the fixed-step run (recorded with --record): the waves have moved on in
+// the pool, while the basin's rim and the ground, which nothing moves, are the same pixels.
+TEST(WaterExample, TheWavesMoveBetweenTwoFramesAndNothingElseDoes) {
+    ExampleRun run;
+    const std::string frames = run.data.path + "/frames";
+    ASSERT_TRUE(run.Run("water", 150, "--record '" + frames + "' --record-every 10")) << run.outcome.out << run.outcome.err;
+    Picture before, after;
+    ASSERT_TRUE(LoadPicture(frames + "/frame00014.png", before)) << run.outcome.err;
+    ASSERT_TRUE(LoadPicture(frames + "/frame00015.png", after)) << run.outcome.err;
+    ASSERT_EQ(before.width, 1200);
+    ASSERT_EQ(after.height, 800);
+    const Box rim = {200, 595, 650, 620}, ground = {20, 700, 120, 780};
+    EXPECT_GT(MeanDifference(before, after, kPool), 5.0);
+    EXPECT_EQ(MeanDifference(before, after, rim), 0.0);
+    EXPECT_EQ(MeanDifference(before, after, ground), 0.0);
+}
+
 TEST(WaterExample, GeneratorReproducesTheCommittedAssets) {
     std::string report;
     EXPECT_TRUE(GeneratorReproducesExample("water", report)) << report;
