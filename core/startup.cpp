@@ -12,6 +12,7 @@
 
 #include "animation/deformers.h"
 #include "animation/keyframes.h"
+#include "assets/file_lookup.h"
 #include "assets/image_reader.h"
 #include "assets/parsed_models.h"
 #include "assets/skybox.h"
@@ -172,6 +173,7 @@ void ReplaceScene(Engine& engine, const SceneSettings& settings, std::unique_ptr
     ReleaseLoadedPrograms(engine);
     ReleaseAllTextures(engine);
     ForgetFilesRead();
+    ForgetListing(engine.dataPath);   // files added since are found by any spelling
     settings.Restore(engine);
     if (engine.HasContext()) {
         ApplyFixedGlState();

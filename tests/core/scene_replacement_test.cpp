@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "commands/drain.h"
 #include "core/engine.h"
+#include "core/input.h"
+#include "core/live_reload.h"
 #include "core/startup.h"
 #include "scene/scene_object.h"
 #include "script/command_ring.h"
 #include "script/script_runner.h"
 #include "script/syntax_tree.h"
+#include "support/run_program.h"
 #include "support/script_poster.h"
 #include "support/test_meshes.h"
 
@@ -117,5 +122,71 @@ TEST(SceneReplacement, TheEngineRecordIsBackAtItsStartUpState) {
         std::this_thread::yield();
     }
     EXPECT_EQ(engine->fov, 45.0f);   // the new script ran
+    ShutdownEngine(std::move(engine));
+}
+
+namespace {
+struct ScriptFolder {
+    TempDir dir;
+    void Write(const char* text) {
+        std::ofstream(dir.path + "/script.txt", std::ios::binary) << text;
+    }
+};
+
+std::unique_ptr<Engine> HeadlessEngineOn(const std::string& dataPath) {
+    StartOptions options;
+    options.openWindow = false;
+    options.startScript = false;
+    options.dataPath = dataPath;
+    return StartEngine(options);
+}
+}
+
+// F5 asks for a reload, also with keyboard control switched off; the next pass of the loop
+// compiles the script and, when it is clean, runs it in place of the old scene. A script with
+// errors leaves the running scene alone and keeps its errors, at file:line:column, to be shown.
+TEST(SceneReplacement, F5ReloadsAGoodScriptAndKeepsTheSceneForABadOne) {
+    ScriptFolder folder;
+    std::unique_ptr<Engine> engine = HeadlessEngineOn(folder.dir.path);
+    ASSERT_TRUE(engine);
+    const std::unique_ptr<LiveReload> live = StartLiveReload(*engine, false);
+    engine->keybd = 0;
+
+    folder.Write("scene fov 45;\n");
+    EXPECT_FALSE(ServiceLiveReload(*engine));   // nothing asked for yet
+    OnKey(*engine, kReloadKey, true);
+    EXPECT_TRUE(engine->reloadRequested);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ServiceLiveReload(*engine));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("korvane: script.txt: reload asked for: reloaded in "), std::string::npos) << said;
+    EXPECT_FALSE(engine->reloadRequested);
+    for (int i = 0; i < 200000 && engine->fov != 45.0f; ++i) {
+        engine->frameTick += 10;
+        DrainCommands(*engine);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(engine->fov, 45.0f);
+
+    folder.Write("scene fov 30;\nscene fov(;\n");
+    engine->reloadRequested = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ServiceLiveReload(*engine));
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("korvane: script.txt: 1 error, keeping the running scene"), std::string::npos) << errors;
+    ASSERT_EQ(live->errors.size(), 2u);
+    EXPECT_EQ(live->errors[0], "script.txt: 1 error");
+    EXPECT_EQ(live->errors[1].rfind("script.txt:2:", 0), 0u) << live->errors[1];
+    EXPECT_EQ(engine->fov, 45.0f);   // the old scene is untouched
+    ASSERT_TRUE(engine->scriptRunner);
+
+    folder.Write("scene fov 50;\n");
+    engine->reloadRequested = true;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ServiceLiveReload(*engine));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(live->errors.empty());   // the good save takes the errors away
     ShutdownEngine(std::move(engine));
 }
