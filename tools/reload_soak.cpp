@@ -91,12 +91,10 @@ void Print(const char* when, const Figures& f) {
 std::vector<long> Signature(const Engine& engine) {
     int textures = 0;
     for (const TextureEntry& entry : engine.textures.entries) textures += entry.inUse ? 1 : 0;
-    const CommandRing& ring = TheCommandRing();
     return {textures, engine.objects.count, engine.lights.count, engine.shadows.count, engine.particles.count,
             engine.waters.count, engine.fluids.count, engine.texgfx.count, engine.flares.count,
             engine.framers.count, engine.deforms.count, long(bool(engine.radiosity)), long(bool(engine.skybox)),
-            long(bool(engine.glow)), long(bool(engine.bloom)), long(bool(engine.blur)),
-            long(ring.LoadClass(ring.readIndex.load()) != kFreeSlot)};
+            long(bool(engine.glow)), long(bool(engine.bloom)), long(bool(engine.blur))};
 }
 
 // Frames until the scene stood unchanged for `steadyFrames` frames, or `steadyFrames` frames
