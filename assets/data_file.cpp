@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "assets/file_lookup.h"
+#include "platform/file_activity.h"
 
 namespace {
 std::string LimitText(std::uint64_t limit) {
@@ -66,6 +67,7 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
     close(fd);
     if (!ok) return false;
     bytes = std::move(read);
+    NoteFileRead(path);
     return true;
 }
 
@@ -73,6 +75,7 @@ MappedFile::MappedFile(const std::string& path, std::uint64_t limit) {
     std::uint64_t length = 0;
     const int fd = OpenWithin(path, limit, length);
     if (fd < 0) return;
+    NoteFileRead(path);
     size = static_cast<std::size_t>(length);
     if (size == 0) {
         ok = true;
@@ -153,6 +156,7 @@ bool WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
         if (close(fd) != 0 && failure == 0) failure = lastError();
         if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) failure = lastError();
         if (failure == 0) ForgetListing(path);
+        if (failure == 0) NoteFileWritten(path);
         if (failure != 0) unlink(temporary.c_str());
     }
     if (failure != 0 && reason) *reason = std::strerror(failure);

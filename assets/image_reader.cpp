@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "assets/file_lookup.h"
+#include "platform/file_activity.h"
 #include "platform/user_messages.h"
 
 // Step 7 of the reader and the screenshot code depend on the library keeping blue first in memory.
@@ -109,6 +110,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
         ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     std::fclose(file);
+    if (ok) NoteFileRead(path);
     return ok && !bytes.empty();
 }
 

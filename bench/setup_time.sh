@@ -2,8 +2,9 @@
 # How long a scene takes to set itself up when every cube costs a waited statement: the script
 # loads N cubes one `load` at a time (each waits for its answer), places them, and stops. The
 # program reports its own run time ("korvane: F frames in S s"); set-up is S minus S of the
-# same script with no cube, and per statement is that divided by N. Real time (no fixed step),
-# as a user runs it.
+# same script with no cube, and per statement is that divided by N. Real time, as a user runs
+# it; with FIXED_STEP=MS in the environment a fixed-step run (each waited load then costs one
+# frame).
 #   bench/setup_time.sh [BUILD_DIR [OTHER_BUILD_DIR]]    (the other build: a peer to compare)
 set -euo pipefail
 builds=("${1:-build}")
@@ -46,7 +47,7 @@ for (i = 0; i < $2; i++) {
 }
 scene stop;
 SCRIPT
-  "${xvfb[@]}" "$1/korvane" --data "$data" --frames 1000000 2>&1 | sed -n 's/^korvane: [0-9]* frames in \([0-9.]*\) s.*/\1/p'
+  "${xvfb[@]}" "$1/korvane" --data "$data" ${FIXED_STEP:+--fixed-step "$FIXED_STEP"} --frames 1000000 2>&1 | sed -n 's/^korvane: [0-9]* frames in \([0-9.]*\) s.*/\1/p'
 }
 
 for build in "${builds[@]}"; do

@@ -25,6 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 # Mesa needs a driver to make any GL context, the software one included.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# --record FILE.mp4 or FILE.webm hands the frames to ffmpeg.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Korvane runs a scene described by a text script: it compiles the
 script, runs it on a thread of its own and renders what it builds with
 OpenGL: meshes from 3DS and OBJ files, textures, lights, stencil shadows,

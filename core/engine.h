@@ -28,6 +28,7 @@ struct ScriptRunner;
 struct Radiosity;
 struct Deformer;
 struct Framer;
+struct LiveReload;
 struct ParsedModels;
 
 constexpr int kEntitySlots = 999;
@@ -167,6 +168,10 @@ struct Engine {
     // next drain, so the frame shows the scene exactly as it was at that command. Set by the
     // scene commands, cleared by commands/drain.
     bool endDrain = false;
+    // Live editing (core/live_reload.h), owned by whoever started it; null without. F5 or
+    // Ctrl+R asks for a reload before the next frame.
+    LiveReload* liveReload = nullptr;
+    bool reloadRequested = false;
 
     Engine();
     ~Engine();

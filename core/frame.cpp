@@ -9,6 +9,7 @@
 #include "animation/keyframes.h"
 #include "core/camera.h"
 #include "core/engine.h"
+#include "core/live_reload.h"
 #include "platform/numeric.h"
 #include "core/screenshot.h"
 #include "effects/fluid.h"
@@ -130,6 +131,7 @@ void EndFrame(Engine& engine) {
     glViewport(0, 0, engine.width, engine.height);
     if (engine.fadeActive) DrawFadeOverlay(engine);
     if (engine.showInfo) DrawStatisticsHud(engine);
+    DrawReloadErrors(engine);
     // The front buffer cannot be read back here, so the image is taken from the finished back
     // buffer: the same pixels the swap presents.
     if (engine.screenshotPending) {
@@ -176,6 +178,7 @@ int RunMainLoop(Engine& engine, int maxFrames, bool screenshotLast) {
     while (engine.running) {
         // Every waiting window event is handled before the next frame.
         PumpEvents(engine.window);
+        ServiceLiveReload(engine);
         if (!engine.running) break;
         if (!engine.stereo && engine.HasContext()) glViewport(0, 0, engine.width, engine.height);
         if (!BeginFrame(engine)) {

@@ -131,6 +131,7 @@ void HandleDrag(Engine& engine, int x, int y) {
 void OnKey(Engine& engine, int virtualKey, bool down) {
     // Releases are not handled: "keystate" keeps the last key until another key or button.
     if (!engine.running || !down) return;
+    if (virtualKey == kReloadKey) engine.reloadRequested = true;   // also with keyboard control off
     HandleKey(engine, virtualKey);
     engine.inputState = virtualKey;
 }

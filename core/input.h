@@ -8,6 +8,9 @@ struct WindowHandlers;
 // codes (scripts compare them through "keystate"). Every handler does nothing unless the engine
 // is running; key and drag actions also need `keybd`.
 
+// F5 reloads the scene (Ctrl+R too: the window layer delivers it as this key).
+constexpr int kReloadKey = 116;
+
 enum MouseButton : int { kLeftButton = 0, kRightButton = 1 };
 
 // A key went down (auto-repeat counts as another press). Key releases change nothing.

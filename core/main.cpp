@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/startup.h"
 #include "core/frame.h"
+#include "core/live_reload.h"
 #include "core/recorder.h"
 #include "korvane_version.h"
 #include "platform/ticks.h"
@@ -23,15 +24,18 @@ namespace {
 const char kUsage[] =
     "usage: korvane [--data DIR] [--frames N [--screenshot]] [--fixed-step MS] [--samples N]\n"
     "               [--hud] [--record DIR|FILE.mp4|FILE.webm [--record-every N]] [--trace[=WORDS]]\n"
-    "               [--check [DIR]] [--help] [--version]\n"
+    "               [--watch] [--check [DIR]] [--help] [--version]\n"
     "\n"
     "Runs the scene script DIR/script.txt (DIR defaults to Data/ next to the executable).\n"
     "Every model and image the script names is looked up in DIR too. Without DIR/script.txt\n"
     "the window opens on an empty scene. The examples/ folder of the source holds a data\n"
-    "folder per feature (korvane --data examples/tutorial).\n"
+    "folder per feature (korvane --data examples/tutorial). An installed korvane, with no\n"
+    "Data/ beside it, runs the demo installed with it (share/korvane/demo).\n"
     "\n"
     "  --data DIR      data directory (also --data=DIR): the script, models, images;\n"
     "                  screenshots are saved here. It must be a folder.\n"
+    "  --watch         reload the scene whenever script.txt or a file it loaded changes\n"
+    "                  (F5 or Ctrl+R reload by hand, with or without --watch)\n"
     "  --frames N      stop after N rendered frames (also --frames=N), shut down normally and\n"
     "                  print \"korvane: N frames in S s, F frames/s\" on standard error\n"
     "  --screenshot    with --frames: save the last frame as screen<n>.png in the data\n"
@@ -69,6 +73,7 @@ const char kUsage[] =
     "  D               wireframe on and off\n"
     "  G               save a screenshot as screen<n>.png in the data directory\n"
     "  S               stereo view on and off; 1 and 2 eye angle, 3 and 4 eye distance\n"
+    "  F5, Ctrl+R      reload the scene\n"
     "  Escape          quit\n";
 
 struct Options {
@@ -78,6 +83,7 @@ struct Options {
     bool screenshot = false;
     bool hud = false;
     bool check = false;
+    bool watch = false;
     std::string checkDir;
     double fixedStep = 0.0;   // milliseconds per frame; 0: real time
     std::string record;       // --record target
@@ -164,6 +170,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "korvane: --frames wants a positive number, not '%s'\n", count);
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--watch")) {
+            options.watch = true;
         } else if (Is(arg, "--record")) {
             const char* target = OptionValue(argc, argv, i, "--record");
             if (!target || !*target) {
@@ -275,6 +283,7 @@ int main(int argc, char** argv) {
                      options.start.samples);
     ReportMissingScript(engine->dataPath);
     if (options.hud) engine->showInfo = 1;
+    const std::unique_ptr<LiveReload> liveReload = StartLiveReload(*engine, options.watch);
     SetFrameHook(RecordFrame, &recorder);
     const int frames = RunMainLoop(*engine, options.frames, options.screenshot);
     SetFrameHook(nullptr, nullptr);

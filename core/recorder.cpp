@@ -218,7 +218,8 @@ void RecordFrame(Engine& engine, void* context) {
 }
 
 bool CloseRecorder(FrameRecorder& recorder) {
-    if (recorder.progressShown) {
+    // On a terminal the line ends with the final count, however short the run was.
+    if (recorder.showProgress && recorder.frames > 0) {
         ShowProgress(recorder, true);
         std::fputc('\n', stderr);
     }

@@ -38,6 +38,6 @@ std::string FindOnPath(const char* program);
 bool OpenRecorder(FrameRecorder& recorder, const std::string& target, std::string& message);
 // The frame loop's hook: called with every frame just before its swap.
 void RecordFrame(Engine& engine, void* recorder);
-// Ends the progress line, closes the video (ffmpeg finishes the file, which then replaces the
+// Ends the progress line (on a terminal: "korvane: frame N of M, K recorded" at least once), closes the video (ffmpeg finishes the file, which then replaces the
 // target) and says what was recorded. False when any frame or the video failed.
 bool CloseRecorder(FrameRecorder& recorder);

@@ -2,15 +2,22 @@
 
 #include <unistd.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <iterator>
+#include <type_traits>
 
 #include "animation/deformers.h"
 #include "animation/keyframes.h"
+#include "assets/file_lookup.h"
 #include "assets/image_reader.h"
 #include "assets/parsed_models.h"
 #include "assets/skybox.h"
 #include "assets/texture_table.h"
+#include "core/camera.h"
 #include "core/data_directory.h"
 #include "core/gl_startup.h"
 #include "effects/fluid.h"
@@ -25,11 +32,14 @@
 #include "lighting/lights.h"
 #include "lighting/radiosity.h"
 #include "lighting/stencil_shadow.h"
+#include "platform/file_activity.h"
 #include "platform/random.h"
 #include "platform/ticks.h"
 #include "platform/window.h"
 #include "scene/scene_object.h"
+#include "script/command_ring.h"
 #include "script/script_runner.h"
+#include "script/syntax_tree.h"
 
 Engine::Engine() { ++liveCount; }
 
@@ -128,4 +138,53 @@ void ShutdownEngine(std::unique_ptr<Engine> engine) {
     ReleaseImageLibrary();
     DestroyMainWindow(*engine);
     engine.reset();
+}
+
+namespace {
+template <class T>
+void CopySetting(T& to, const T& from) {
+    if constexpr (std::is_array_v<T>)
+        std::copy(std::begin(from), std::end(from), std::begin(to));
+    else
+        to = from;
+}
+}
+
+void SceneSettings::Capture(const Engine& engine) {
+#define KORVANE_CAPTURE(field) CopySetting(field, engine.field);
+    KORVANE_SCENE_SETTINGS(KORVANE_CAPTURE)
+#undef KORVANE_CAPTURE
+}
+
+void SceneSettings::Restore(Engine& engine) const {
+#define KORVANE_RESTORE(field) CopySetting(engine.field, field);
+    KORVANE_SCENE_SETTINGS(KORVANE_RESTORE)
+#undef KORVANE_RESTORE
+}
+
+void ReplaceScene(Engine& engine, const SceneSettings& settings, std::unique_ptr<ScriptProgram> script) {
+    // The thread first, so that nothing more is posted while the scene goes.
+    if (engine.scriptRunner)
+        engine.scriptRunner->Stop();
+    else
+        StopScriptThreads();   // a thread that a "cleanup" left running ends too
+    if (engine.HasContext()) MakeContextCurrent(engine.window);
+    engine.Cleanup();
+    ReleaseLoadedPrograms(engine);
+    ReleaseAllTextures(engine);
+    ForgetFilesRead();
+    ForgetListing(engine.dataPath);   // files added since are found by any spelling
+    settings.Restore(engine);
+    if (engine.HasContext()) {
+        ApplyFixedGlState();
+        glClearColor(engine.clearColor[0], engine.clearColor[1], engine.clearColor[2], engine.clearColor[3]);
+        ApplyFog(engine);
+        SetViewportSize(engine, 0.0f, -1, -1);
+        LoadFont(engine);
+    }
+    engine.InvalidateView();
+    engine.screenshotPending = false;
+    engine.endDrain = false;
+    engine.frameTick = TickCount();
+    ScriptRunner::Start(engine, std::move(script));
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "animation/keyframes.h"
 #include "core/engine.h"
@@ -203,6 +205,50 @@ void DrawStatisticsHud(Engine& engine) {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+void DrawErrorText(Engine& engine, const std::vector<std::string>& errors) {
+    if (errors.empty() || !engine.HasContext()) return;
+    BlendFunctionScope blendFunction;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, engine.width, engine.height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    // A dark band behind the lines keeps red text readable over any scene.
+    constexpr float kLineHeight = 24.0f, kScale = 0.6f;
+    const float bottom = 10.0f + kLineHeight * float(errors.size()) + 6.0f;
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.85f);
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(float(engine.width), 0.0f);
+    glVertex2f(float(engine.width), bottom);
+    glVertex2f(0.0f, bottom);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        DrawText(engine, 10.0f, 10.0f + kLineHeight * float(i), 0.0f, kScale, kScale, errors[i].c_str(), 1.0f, 0.0f,
+                 0.0f, 1.0f);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 struct Engine;
 
@@ -11,3 +13,6 @@ struct Engine;
 void DrawDebugOverlay(Engine& engine);
 // "triangles @fps" at the top left and, in stereo, the eye angle and offset below it.
 void DrawStatisticsHud(Engine& engine);
+// Lines of error text in red at the top left over a dark band, in the HUD's font and view (the
+// errors of a script that could not be reloaded). Nothing for no lines.
+void DrawErrorText(Engine& engine, const std::vector<std::string>& lines);

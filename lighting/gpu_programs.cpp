@@ -18,6 +18,10 @@
 #include "scene/scene_object.h"
 
 namespace {
+// Programs the script loaded into the current context, released together when its scene goes.
+std::vector<GLuint> loadedArbPrograms;
+std::vector<GLuint> loadedGlslPrograms;
+
 // Specular: the half vector of light and view directions, in the tangent frame
 // (tangent from texture set 1, binormal from the secondary colour), encoded as a colour.
 const char kSpecularText[] = R"(!!ARBvp1.0
@@ -216,7 +220,9 @@ int LoadArbProgram(Engine& engine, const char* path) {
         target = GL_FRAGMENT_PROGRAM_ARB;
     if (target == 0 || !ProgramsUsable(engine)) return -1;
     GLuint name = 0;
-    if (!CompileArbProgram(target, reinterpret_cast<const char*>(text.data()), length, name)) {
+    const bool compiled = CompileArbProgram(target, reinterpret_cast<const char*>(text.data()), length, name);
+    loadedArbPrograms.push_back(name);
+    if (!compiled) {
         glDisable(GL_VERTEX_PROGRAM_ARB);
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
     }
@@ -234,6 +240,7 @@ int LoadGlslProgram(Engine& engine, const char* basePath) {
     const GLuint fragment = hasFragment ? CompileShaderFile(GL_FRAGMENT_SHADER, fragmentPath) : 0;
     if (vertex == 0 && fragment == 0) return -1;
     const GLuint program = glExtensions.glCreateProgram();
+    loadedGlslPrograms.push_back(program);
     if (vertex) glExtensions.glAttachShader(program, vertex);
     if (fragment) glExtensions.glAttachShader(program, fragment);
     glExtensions.glLinkProgram(program);
@@ -262,7 +269,23 @@ void BuildBuiltinPrograms(Engine& engine) {
     if (engine.gpuPrograms && engine.builtinPrograms[kOffsetProgram] == -1) engine.offsetBump = 0;
 }
 
+void ReleaseLoadedPrograms(Engine& engine) {
+    if (ProgramsUsable(engine)) {
+        if (glExtensions.glUseProgram) glExtensions.glUseProgram(0);
+        glExtensions.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+        glExtensions.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        for (GLuint name : loadedArbPrograms) glExtensions.glDeleteProgramsARB(1, &name);
+        if (glExtensions.glDeleteProgram)
+            for (GLuint program : loadedGlslPrograms) glExtensions.glDeleteProgram(program);
+    }
+    loadedArbPrograms.clear();
+    loadedGlslPrograms.clear();
+}
+
 void ReleaseBuiltinPrograms(Engine& engine) {
+    ReleaseLoadedPrograms(engine);
     const bool usable = ProgramsUsable(engine);
     for (int index : {kOffsetProgram, kSpecularProgram, kDiffuseProgram}) {
         int& id = engine.builtinPrograms[index];

@@ -34,7 +34,11 @@ int LoadGlslProgram(Engine& engine, const char* basePath);
 // At start-up, with the context current and the entry points fetched: compiles the built-in
 // programs in the order 1, 0, 2 and switches off dot3Bump / offsetBump when theirs failed.
 void BuildBuiltinPrograms(Engine& engine);
-// At shutdown, before the context goes: deletes the built-in programs (2, then 0, then 1).
+// Deletes every program the script loaded (no object may still use one: the scene is gone) and
+// unbinds programs. Run when a scene is reloaded and at shutdown.
+void ReleaseLoadedPrograms(Engine& engine);
+// At shutdown, before the context goes: deletes the loaded programs, then the built-in
+// programs (2, then 0, then 1).
 void ReleaseBuiltinPrograms(Engine& engine);
 
 // Enables the vertex program target with built-in program `index` bound and its local

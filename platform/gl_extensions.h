@@ -34,6 +34,7 @@ struct Engine;
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                                     \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                                       \
     X(PFNGLDELETESHADERPROC, glDeleteShader)                                                       \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                                     \
     X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                                         \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                       \
     X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                           \

@@ -38,7 +38,9 @@ void OnKeyEvent(GLFWwindow* window, int key, int, int action, int mods) {
     const WindowHandlers* handlers = HandlersOf(window);
     // Keys held with Alt were system keys, which the engine never saw.
     if (!handlers || !handlers->key || (mods & GLFW_MOD_ALT)) return;
-    const int virtualKey = VirtualKeyFromGlfw(key);
+    // Ctrl+R is the reload key's second binding: it arrives as F5.
+    const bool reload = key == GLFW_KEY_R && (mods & GLFW_MOD_CONTROL);
+    const int virtualKey = VirtualKeyFromGlfw(reload ? GLFW_KEY_F5 : key);
     if (virtualKey == 0) return;
     handlers->key(handlers->target, virtualKey, action == GLFW_PRESS || action == GLFW_REPEAT);
 }

@@ -18,6 +18,7 @@
 #include "assets/texture_table.h"
 #include "core/engine.h"
 #include "platform/debug_channel.h"
+#include "platform/file_activity.h"
 #include "platform/numeric.h"
 #include "platform/user_messages.h"
 #include "scene/mesh_preparation.h"
@@ -47,8 +48,10 @@ void AttachFaceGroupTextures(SceneObject& object, const FaceGroupTextures& pendi
 bool ReadModel(Engine* engine, ModelKind kind, const std::string& path, ModelData& model, int& major) {
     FileStamp stamp;
     const bool stamped = engine && StampFile(path, stamp);
-    if (stamped && engine->parsedModels && engine->parsedModels->Find(path, int(kind), stamp, model, major))
+    if (stamped && engine->parsedModels && engine->parsedModels->Find(path, int(kind), stamp, model, major)) {
+        NoteFileRead(path);   // the scene uses the file as much as when it is read
         return true;
+    }
     bool read = false;
     switch (kind) {
     case ModelKind::Cache: read = ReadMeshCacheFile(path, model, major); break;

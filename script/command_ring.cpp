@@ -3,9 +3,13 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "platform/numeric.h"
+#include "platform/ticks.h"
 #include "script/lockstep.h"
 
 namespace {
@@ -34,6 +38,59 @@ void TellWaitingMainThread() {
 }
 
 thread_local int postingLine = 0;
+
+// The generation lock orders a thread's last look at its generation before a publish against
+// StopScriptThreads: once that returns, no stale thread can publish. Never destroyed, since a
+// detached script thread may still wait on it at process exit.
+struct Generations {
+    std::mutex lock;
+    std::condition_variable stopped;   // real-time sleeps wait on it
+    std::atomic<unsigned> current{0};
+};
+Generations& TheGenerations() {
+    static Generations* generations = new Generations;
+    return *generations;
+}
+constexpr unsigned kNotAScriptThread = ~0u;
+thread_local unsigned threadGeneration = kNotAScriptThread;
+}
+
+unsigned StopScriptThreads() {
+    Generations& generations = TheGenerations();
+    unsigned next;
+    {
+        std::lock_guard<std::mutex> hold(generations.lock);
+        next = generations.current.fetch_add(1) + 1;
+    }
+    generations.stopped.notify_all();
+    WakeScript();   // every blocked script thread looks again, and finds itself stale
+    return next;
+}
+
+unsigned CurrentScriptGeneration() { return TheGenerations().current.load(); }
+
+void EnterScriptGeneration(unsigned generation) { threadGeneration = generation; }
+
+bool ScriptThreadStale() {
+    return threadGeneration != kNotAScriptThread && threadGeneration != TheGenerations().current.load();
+}
+
+void ThrowIfScriptStopped() {
+    if (ScriptThreadStale()) throw ScriptStopped{};
+}
+
+void ScriptPause(int ms) {
+    ThrowIfScriptStopped();
+    if (ms <= 0) return;
+    if (threadGeneration == kNotAScriptThread) {
+        SleepMs(ms);
+        return;
+    }
+    Generations& generations = TheGenerations();
+    std::unique_lock<std::mutex> hold(generations.lock);
+    generations.stopped.wait_for(hold, std::chrono::milliseconds(ms), [] { return ScriptThreadStale(); });
+    hold.unlock();
+    ThrowIfScriptStopped();
 }
 
 void SetPostingLine(int line) { postingLine = line; }
@@ -58,21 +115,30 @@ CommandSlot MakeCommand(int classCode, const char* name, const float* args, int 
 // Both waits end when the drain frees the slot: it wakes the script after every drain that
 // freed one (commands/drain.cpp).
 int Post(const CommandSlot& slot, bool wait) {
-    int index = ring.writeIndex.load(std::memory_order_relaxed);
+    const int index = ring.writeIndex.load(std::memory_order_relaxed);
+    const int next = index == kRingSlots - 1 ? 0 : index + 1;
     CommandSlot& target = ring.slots[index];
     const SlotWait slotWait{index};
+    Generations& generations = TheGenerations();
     if (ring.LoadClass(index) != kFreeSlot) BlockScriptUntil(SlotFree, &slotWait);
-    std::memcpy(target.name, slot.name, sizeof target.name);
-    std::memcpy(target.args, slot.args, sizeof target.args);
-    ring.lines[index] = postingLine;
-    __atomic_store_n(&target.classCode, slot.classCode, __ATOMIC_SEQ_CST);   // publishes (release and more)
-    TellWaitingMainThread();
-    int result = 0;
-    if (wait) {
-        BlockScriptUntil(SlotFree, &slotWait);
-        result = TruncToInt(target.args[0]);
+    {
+        // Payload, publication and the index move happen only while this thread's generation
+        // is live, so a stopped thread never writes into the ring of the script that follows it.
+        std::lock_guard<std::mutex> hold(generations.lock);
+        ThrowIfScriptStopped();
+        std::memcpy(target.name, slot.name, sizeof target.name);
+        std::memcpy(target.args, slot.args, sizeof target.args);
+        ring.lines[index] = postingLine;
+        __atomic_store_n(&target.classCode, slot.classCode, __ATOMIC_SEQ_CST);   // publishes (release and more)
+        if (!wait) ring.writeIndex.store(next, std::memory_order_relaxed);
     }
-    ring.writeIndex.store(index == kRingSlots - 1 ? 0 : index + 1, std::memory_order_relaxed);
+    TellWaitingMainThread();
+    if (!wait) return 0;
+    BlockScriptUntil(SlotFree, &slotWait);
+    std::lock_guard<std::mutex> hold(generations.lock);
+    ThrowIfScriptStopped();
+    const int result = TruncToInt(target.args[0]);
+    ring.writeIndex.store(next, std::memory_order_relaxed);
     return result;
 }
 

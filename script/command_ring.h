@@ -57,5 +57,24 @@ bool WaitForPost(int ms);
 // Script thread: the script line of the statements it posts next (0: unknown).
 void SetPostingLine(int line);
 
+// Stopping script threads from outside (a reload). Every script thread runs under the generation
+// it was started in; StopScriptThreads makes every running one stale at once and wakes it. A
+// stale thread posts nothing more, and its next or current wait (a full ring, a result, a sleep,
+// its loop passes for a frame) ends its script there: it throws ScriptStopped, which only the
+// thread's own body catches. Threads that are not script threads (tests posting by hand) are
+// never stopped.
+struct ScriptStopped {};
+// Main thread: every script thread started so far is stale from now on; returns the new
+// generation, the one the next script thread runs in.
+unsigned StopScriptThreads();
+unsigned CurrentScriptGeneration();
+// Script thread: marks the calling thread as running in `generation`.
+void EnterScriptGeneration(unsigned generation);
+// True on a script thread that was stopped; ThrowIfScriptStopped throws ScriptStopped then.
+bool ScriptThreadStale();
+void ThrowIfScriptStopped();
+// Script thread, real time: sleeps `ms` milliseconds, less when stopped (then throws).
+void ScriptPause(int ms);
+
 // Fills a zeroed slot: class, name cut to 22 characters, up to five arguments.
 CommandSlot MakeCommand(int classCode, const char* name, const float* args = nullptr, int argCount = 0);

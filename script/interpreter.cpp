@@ -50,7 +50,7 @@ void SleepScript(float milliseconds) {
     }
     while (left > 0) {
         std::uint32_t step = left > static_cast<std::uint32_t>(INT_MAX) ? static_cast<std::uint32_t>(INT_MAX) : left;
-        SleepMs(static_cast<int>(step));
+        ScriptPause(static_cast<int>(step));
         left -= step;
     }
 }

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "platform/ticks.h"
+#include "script/command_ring.h"
 
 namespace {
 // Plain pthread objects with static initialisers: nothing to construct or destroy, so a script
@@ -67,6 +68,8 @@ void ScriptThreadNeverBegan() {
 void BlockScriptUntil(ScriptWaitTest ready, const void* context) {
     Lock lock;
     while (!ready(context)) {
+        // A stopped script ends at its wait; it counts as running here, as the body expects.
+        ThrowIfScriptStopped();
         if (counted) {
             ++gate.countedWaiting;
             if (--gate.running == 0) pthread_cond_broadcast(&gate.allBlocked);
@@ -128,6 +131,7 @@ void WaitForNextFrame() {
 }
 
 void LoopPassesSpent(int& passesLeft) {
+    ThrowIfScriptStopped();   // a loop that never waits ends here once its script is stopped
     if (FixedStepSet()) WaitForNextFrame();
     passesLeft = kLoopPassesPerFrame;
 }

@@ -41,7 +41,8 @@ void WakeScript();
 void SleepOnEngineTime(std::uint32_t ms);
 // Script thread, fixed step: waits until the frame loop has begun the next frame.
 void WaitForNextFrame();
-// Script thread, when its loop passes for this frame are used up: waits for the next frame in
+// Script thread, when its loop passes for this frame are used up (and, in every run, where a
+// stopped script that never waits ends): waits for the next frame in
 // a fixed-step run, and sets `passesLeft` to a new allowance either way.
 void LoopPassesSpent(int& passesLeft);
 

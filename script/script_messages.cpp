@@ -144,6 +144,11 @@ void ExplainSyntaxError(const ParseState& state, const char* found, const std::v
     for (std::size_t i = 0; i < expected.size(); ++i)
         text += (i == 0 ? ", expected " : i + 1 == expected.size() ? " or " : ", ") + TokenText(expected[i]);
     TellAtPlace(file, *state.source, line, column, "error", text);
+    // The program's own list of its errors (shown over a scene that could not be reloaded) gets
+    // this fuller form, with the file named without its folder.
+    std::vector<std::string>& listed = state.program.errorMessages;
+    if (!listed.empty())
+        listed.back() = ScriptPlace(file.substr(file.find_last_of('/') + 1), line, column) + ": " + text;
 
     const bool atEnd = Named(found, "end of file") || Named(found, "\"end of file\"");
     if (atEnd) {

@@ -53,6 +53,9 @@ Symbol* ScriptProgram::LookupSymbol(const std::string& name, const Symbol* owner
 void ReportScriptError(ParseState& state, const char* message) {
     ++state.program.errorCount;
     WriteScriptErrorReport(state.line, message);
+    char line[512];
+    std::snprintf(line, sizeof line, "line %d: %s", state.line, message);
+    state.program.errorMessages.push_back(line);
 }
 
 std::int32_t InternName(ParseState& state, const char* text, std::size_t length) {

@@ -88,6 +88,7 @@ struct ScriptProgram {
     std::vector<std::vector<SyntaxNode*>> runs;   // statement lists, flattened in order
     SyntaxNode* root = nullptr;
     int errorCount = 0;
+    std::vector<std::string> errorMessages;   // each reported error as one line, in order
 
     // The symbol named `name` whose owner is exactly `owner` (null: top level), or null.
     Symbol* LookupSymbol(const std::string& name, const Symbol* owner) const;

@@ -1,8 +1,9 @@
 // make-water-example DIR: writes the models and images of examples/water/ into DIR.
 //
-// The scene: a stone pool whose water is a 33 x 33 grid, a small pond with a 25 x 25 fluid
-// grid, a mirror ball whose cube map the scene renders live, and a sign whose image changes
-// and scrolls. The water grids are written row by row with the rows running away from the
+// The scene: a stone pool whose water is a 33 x 33 grid, a small pond with a 49 x 49 fluid
+// grid (fine enough for rings several vertices wide), a mirror ball whose cube map the scene
+// renders live, and a sign whose image changes and scrolls. The rims stand 1.5 (pool) and 1.0
+// (pond) above the still water, higher than the waves the script makes. The water grids are written row by row with the rows running away from the
 // viewer (towards -z), the layout the surfaces need and the one that gives upward normals.
 
 #include <cmath>
@@ -52,9 +53,9 @@ Mesh Board(double width, double height) {
 
 bool WriteModels(const std::string& dir) {
     return WriteObj(dir + "lake.obj", "pool water, 33 x 33 vertices", SurfaceGrid(30, 33, 3)) &&
-           WriteObj(dir + "pond.obj", "pond surface, 25 x 25 vertices", SurfaceGrid(14, 25, 2)) &&
-           WriteObj(dir + "pool.obj", "stone pool", Basin(30, 2, 4, 0.6)) &&
-           WriteObj(dir + "basin.obj", "stone pond basin", Basin(14, 1.5, 3, 0.6)) &&
+           WriteObj(dir + "pond.obj", "pond surface, 49 x 49 vertices", SurfaceGrid(14, 49, 2)) &&
+           WriteObj(dir + "pool.obj", "stone pool", Basin(30, 2, 4, 1.5)) &&
+           WriteObj(dir + "basin.obj", "stone pond basin", Basin(14, 1.5, 3, 1.0)) &&
            WriteObj(dir + "ball.obj", "mirror ball", Sphere(4.5, 32, 16)) &&
            WriteObj(dir + "sign.obj", "sign board", Board(32, 9));
 }

@@ -292,3 +292,20 @@ TEST(CommandLine, RecordMakesAVideoWithFfmpegOrSaysItIsMissing) {
     EXPECT_NE(missing.output.find("needs ffmpeg on the PATH"), std::string::npos) << missing.output;
     EXPECT_FALSE(std::filesystem::exists(dir.path + "/x.mp4"));
 }
+
+// On a terminal a run shows a progress line, rewritten in place once a second and ended with the
+// final count however short the run was; piped, as everywhere else in these tests, it shows none.
+TEST(CommandLine, ProgressLineOnlyOnATerminal) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    TempDir dir;
+    std::ofstream(dir.path + "/script.txt") << "\n";
+    const std::string arguments = "--data '" + dir.path + "' --fixed-step 16 --frames 4 --record '" + dir.path + "/frames'";
+    // script(1) runs the program on a pseudo-terminal and copies what it writes there.
+    const Outcome terminal = RunProgram("/usr/bin/script", "-qec \"'" KORVANE_PROGRAM "' " + arguments + "\" /dev/null");
+    EXPECT_EQ(terminal.status, 0) << terminal.out;
+    EXPECT_NE(terminal.out.find("\rkorvane: frame 4 of 4, 4 recorded \r\n"), std::string::npos) << terminal.out;
+    const Combined piped = RunKorvane(arguments);
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(piped.output.find("\rkorvane: frame"), std::string::npos) << piped.output;
+}

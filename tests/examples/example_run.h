@@ -16,14 +16,15 @@ struct ExampleRun {
     std::string screenshot;   // empty when none was saved
     Picture picture;
 
+    // `more` adds options (already quoted), such as --record.
     // True when the program ran cleanly (status 0, nothing on standard output) and the
     // screenshot could be read; `outcome` keeps what it printed either way.
-    bool Run(const std::string& feature, int frames) {
+    bool Run(const std::string& feature, int frames, const std::string& more = "") {
         const std::string source = std::string(KORVANE_SOURCE_DIR) + "/examples/" + feature;
         const std::string copy = data.path + "/" + feature;
         if (!CopySceneFolder(source, copy)) return false;
         outcome = RunProgram(KORVANE_PROGRAM,
-                             "--data '" + copy + "' --fixed-step 16 --frames " + std::to_string(frames) + " --screenshot");
+                             "--data '" + copy + "' --fixed-step 16 --frames " + std::to_string(frames) + " --screenshot " + more);
         const std::string prefix = "korvane: screenshot saved to ";
         for (const std::string& line : Lines(outcome.err))
             if (line.rfind(prefix, 0) == 0) screenshot = line.substr(prefix.size());

@@ -165,6 +165,8 @@ TEST(Package, DebHasTheRightFieldsAndRunsFromAScratchRoot) {
     EXPECT_NE(fields["Maintainer"].find('@'), std::string::npos) << fields["Maintainer"];
     EXPECT_EQ(fields["Description"].rfind("scripted real-time 3D scene engine", 0), 0u) << fields["Description"];
     EXPECT_GT(Lines(fields["Description"]).size(), 3u) << "a long description follows the summary";
+    EXPECT_NE(fields["Recommends"].find("libgl1-mesa-dri"), std::string::npos) << "the GL driver";
+    EXPECT_NE(fields["Suggests"].find("ffmpeg"), std::string::npos) << "videos of --record";
     // Every library the program runs on is a dependency, and every dependency is a real package:
     // one of its alternatives is installed here, where the program was built and runs.
     std::set<std::string> named;
