@@ -10,6 +10,7 @@
 #include "assets/image_reader.h"
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "platform/gl_extensions.h"
 #include "platform/window.h"
 
 namespace {
@@ -54,7 +55,7 @@ void Rearrange(Image& image, Rearrangement rearrangement) {
 int LoadCubeMap(Engine& engine, const char* name, bool sceneDefault) {
     if (!name || !engine.HasContext()) return 0;
     MakeContextCurrent(engine.window);
-    if (!engine.envMaps || !GlExtensionPresent("GL_ARB_texture_cube_map")) return 0;
+    if (!engine.envMaps || !glExtensions.textureCubeMap) return 0;
     const int index = engine.textures.FreeEntry();
     if (index < 0) return 0;
     // Faces are filtered linearly without mipmaps; the caller's filter mode comes back afterwards.

@@ -54,7 +54,7 @@ bool ApplyFilterMode(const Engine& engine, int mode, GLenum parameterTarget) {
     const FilterMode& filters = kFilterModes[mode];
     glTexParameteri(parameterTarget, GL_TEXTURE_MIN_FILTER, filters.minFilter);
     if (filters.magFilter != 0) glTexParameteri(parameterTarget, GL_TEXTURE_MAG_FILTER, filters.magFilter);
-    if (filters.anisotropy != kNoAnisotropy && GlExtensionPresent("GL_EXT_texture_filter_anisotropic")) {
+    if (filters.anisotropy != kNoAnisotropy && glExtensions.anisotropicFilter) {
         const float level = filters.anisotropy == kAnisotropyTwo ? 2.0f : float(engine.anisotropyLevel);
         if (level >= 1.0f) glTexParameterf(parameterTarget, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
     }
@@ -125,10 +125,6 @@ int EdgeWrap(int wrap) { return wrap == GL_CLAMP ? GL_CLAMP_TO_EDGE : wrap; }
 unsigned ImageFormat(int components) {
     if (components == 1) return GL_LUMINANCE;
     return components == 4 ? GL_RGBA : GL_RGB;
-}
-
-bool GlExtensionPresent(const char* name) {
-    return HasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 void Upload(Engine& engine, const std::uint8_t* pixels, int components, unsigned format, int& width,

@@ -13,8 +13,6 @@ struct Image;
 int EdgeWrap(int wrap);
 // GL pixel format of an image with 1, 3 or 4 bytes per pixel.
 unsigned ImageFormat(int components);
-// Substring test in the GL extension string of the current context.
-bool GlExtensionPresent(const char* name);
 
 // Loads an image file by name (as given, then with ".jpg", then ".png") into the lowest free
 // entry with the given wrap mode, or returns the entry already loaded under that name.

@@ -36,7 +36,13 @@ for ((round = 1; round <= rounds; round++)); do
   for ms in "${samples[@]}"; do
     for systems in 1 20; do
       for program in Korvane Irrlicht; do
-        echo "particles$systems $program $ms $(counter "BM_${program}Particles/${ms}/${systems}/" 'frames/s')" >> "$results"
+        line=$("$bench" --benchmark_filter="^BM_${program}Particles/${ms}/${systems}/" 2>/dev/null | grep "^BM_" || true)
+        fps=$(printf '%s\n' "$line" | sed -n 's#.* frames/s=\([0-9.]*\).*#\1#p' | grep . || echo 0)
+        # Live particles: half the triangles of the last frame ("10.18k").
+        live=$(printf '%s\n' "$line" | sed -n 's#.* triangles=\([0-9.]*\)\([kM]\{0,1\}\).*#\1 \2#p' |
+               awk '{v = $1; if ($2 == "k") v *= 1e3; if ($2 == "M") v *= 1e6; print v / 2}' | grep . || echo 0)
+        echo "particles$systems $program $ms $fps" >> "$results"
+        echo "live$systems $program $ms $live" >> "$results"
       done
     done
     for depth in 1 0; do
@@ -52,14 +58,20 @@ done
 median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 pick() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c {print $4}' "$results" | median; }
 
-printf '%-18s %-12s %12s %12s %8s\n' particles multisample korvane_fps irrlicht_fps ratio
+# Irrlicht's emitters give a second of births per second of time: at a low frame rate more than
+# the nominal count is alive (up to twice it when a frame takes a second), so besides the frame
+# rates the particles drawn per second (frame rate x live particles) are compared too.
+printf '%-14s %-12s %12s %9s %12s %9s %8s %10s\n' particles multisample korvane_fps live irrlicht_fps live ratio per_part
 for systems in 1 20; do
   for ms in "${samples[@]}"; do
     k=$(pick "particles$systems" Korvane "$ms")
     i=$(pick "particles$systems" Irrlicht "$ms")
+    kl=$(pick "live$systems" Korvane "$ms")
+    il=$(pick "live$systems" Irrlicht "$ms")
     ratio=$(awk -v k="$k" -v i="$i" 'BEGIN {if (i > 0) printf "%.2f", k / i; else print "n/a"}')
-    printf '%-18s %-12s %12.2f %12.2f %8s\n' "$([ "$systems" = 1 ] && echo "5,000 in 1" || echo "20,000 in 20")" \
-      "$([ "$ms" = 1 ] && echo 4x || echo off)" "$k" "$i" "$ratio"
+    each=$(awk -v k="$k" -v i="$i" -v a="$kl" -v b="$il" 'BEGIN {if (i * b > 0) printf "%.2f", k * a / (i * b); else print "n/a"}')
+    printf '%-14s %-12s %12.2f %9.0f %12.2f %9.0f %8s %10s\n' "$([ "$systems" = 1 ] && echo "5,000 in 1" || echo "20,000 in 20")" \
+      "$([ "$ms" = 1 ] && echo 4x || echo off)" "$k" "$kl" "$i" "$il" "$ratio" "$each"
   done
 done
 echo

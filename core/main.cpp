@@ -297,5 +297,6 @@ int main(int argc, char** argv) {
         // A saved screenshot has told its path already.
         if (options.screenshot && !screenshotSaved) std::fprintf(stderr, "korvane: no screenshot was saved\n");
     }
-    return recorded ? 0 : 1;
+    // A screenshot or a recording that was asked for and not written is a failed run.
+    return recorded && (!options.screenshot || screenshotSaved) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "assets/skybox.h"
+#include "core/camera.h"
 #include "core/engine.h"
 #include "effects/lens_flares.h"
 #include "effects/particles.h"
@@ -105,3 +106,27 @@ OffscreenPassScope::OffscreenPassScope(Engine& owner) : engine(owner), saved(own
 }
 
 OffscreenPassScope::~OffscreenPassScope() { engine.offscreenPass = saved; }
+
+OffscreenView::OffscreenView(Engine& owner)
+    : engine(owner), fov(owner.fov), width(owner.width), height(owner.height), pass(owner) {
+    for (int k = 0; k < 3; ++k) {
+        position[k] = engine.cameraPosition[k];
+        rotation[k] = engine.cameraRotation[k];
+    }
+}
+
+OffscreenView::~OffscreenView() {
+    for (int k = 0; k < 3; ++k) {
+        engine.cameraPosition[k] = position[k];
+        engine.cameraRotation[k] = rotation[k];
+    }
+    engine.width = width;
+    engine.height = height;
+    SetViewportSize(engine, 0.0f, width, height);
+    if (engine.fov != fov)
+        SetProjection(engine, engine.nearClip, engine.farClip, fov);
+    else
+        engine.InvalidateView();
+    if (engine.HasContext())
+        glViewport(engine.viewport[0], engine.viewport[1], engine.viewport[2], engine.viewport[3]);
+}

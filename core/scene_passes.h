@@ -21,3 +21,21 @@ struct OffscreenPassScope {
     Engine& engine;
     std::uint8_t saved;
 };
+
+// An off-screen view for the life of the scope: `offscreenPass` is set, and when the scope ends
+// the camera (position, rotation, field of view), the window size, viewport and projection are
+// put back as they were when it began and the view is marked changed. The view in between sets
+// whatever camera, size and viewport it draws with.
+struct OffscreenView {
+    explicit OffscreenView(Engine& engine);
+    ~OffscreenView();
+    OffscreenView(const OffscreenView&) = delete;
+    OffscreenView& operator=(const OffscreenView&) = delete;
+
+    Engine& engine;
+    float position[3];
+    float rotation[3];
+    float fov;
+    std::int16_t width, height;
+    OffscreenPassScope pass;
+};

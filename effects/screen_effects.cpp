@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "assets/texture_table.h"
 #include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
 #include "effects/screen_textures.h"
+#include "platform/gl_extensions.h"
 #include "platform/numeric.h"
 #include "platform/window.h"
 
@@ -54,9 +54,9 @@ bool BloomSupported(Engine* engine) {
     if (!engine || !engine->HasContext()) return false;
     MakeContextCurrent(engine->window);
     const char* missing = nullptr;
-    if (!GlExtensionPresent("GL_ARB_multitexture"))
+    if (!glExtensions.multitexture)
         missing = "GL_ARB_multitexture";
-    else if (!GlExtensionPresent("GL_ARB_texture_env_combine"))
+    else if (!glExtensions.textureEnvCombine)
         missing = "GL_ARB_texture_env_combine";
     if (!missing) return true;
     std::fprintf(stderr, "korvane: bloom stays off: this OpenGL has no %s\n", missing);

@@ -23,31 +23,6 @@ constexpr float kFaceRotations[6][3] = {
     {180, -90, 0}, {180, 90, 0}, {-90, 0, 0}, {90, 0, 0}, {180, 0, 0}, {180, 180, 0},
 };
 
-// What a view changes in the engine and puts back afterwards.
-struct SavedCamera {
-    float position[3];
-    float rotation[3];
-    float fov;
-    std::int16_t width, height;
-
-    explicit SavedCamera(const Engine& engine)
-        : fov(engine.fov), width(engine.width), height(engine.height) {
-        for (int k = 0; k < 3; ++k) {
-            position[k] = engine.cameraPosition[k];
-            rotation[k] = engine.cameraRotation[k];
-        }
-    }
-
-    void Restore(Engine& engine) const {
-        for (int k = 0; k < 3; ++k) {
-            engine.cameraPosition[k] = position[k];
-            engine.cameraRotation[k] = rotation[k];
-        }
-        engine.width = width;
-        engine.height = height;
-    }
-};
-
 // Offscreen views become texture images pixel for pixel; samples would only cost time.
 void MultisampleOff(const Engine& engine) {
     if (engine.multisample) glDisable(GL_MULTISAMPLE_ARB);
@@ -55,13 +30,6 @@ void MultisampleOff(const Engine& engine) {
 
 void MultisampleOn(const Engine& engine) {
     if (engine.multisample) glEnable(GL_MULTISAMPLE_ARB);
-}
-
-// The scene passes with `offscreenPass` set, which keeps the lens elements of the flares off
-// the texture.
-void DrawOffscreen(Engine& engine) {
-    const OffscreenPassScope offscreen(engine);
-    DrawScenePasses(engine);
 }
 
 // A texture about to receive copies: they fill level 0 only, so a mipmapped texture would go
@@ -112,7 +80,7 @@ void EndDirectTarget(GLenum target) {
 // The camera of one cube face: at the object, or the scene camera scaled component by
 // component by `position` (-1 mirrors it along that axis).
 void PlaceFaceCamera(Engine& engine, const TextureEffect& effect, const SceneObject& object,
-                     const SavedCamera& saved, int face) {
+                     const OffscreenView& saved, int face) {
     const float* p = effect.position;
     const bool atObject = p[0] == 0.0f && p[1] == 0.0f && p[2] == 0.0f;
     for (int k = 0; k < 3; ++k) {
@@ -126,7 +94,7 @@ void PlaceFaceCamera(Engine& engine, const TextureEffect& effect, const SceneObj
 // kept out by its own flag as well as by `visible`: the view change reruns the frustum test,
 // which would show it again.
 void RenderCubeFace(Engine& engine, const TextureEffect& effect, SceneObject& object,
-                    const SavedCamera& saved, const TextureEntry& cube, int face, bool direct) {
+                    const OffscreenView& saved, const TextureEntry& cube, int face, bool direct) {
     const GLenum faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + GLenum(face);
     if (direct)
         glExtensions.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, faceTarget, cube.glName, 0);
@@ -138,7 +106,7 @@ void RenderCubeFace(Engine& engine, const TextureEffect& effect, SceneObject& ob
     const std::int16_t visible = object.visible;
     object.visible = 0;
     object.hiddenFromView = true;
-    DrawOffscreen(engine);
+    DrawScenePasses(engine);
     object.hiddenFromView = false;
     object.visible = visible;
     if (direct) return;
@@ -167,22 +135,21 @@ void RenderEnvironmentView(Engine& engine, TextureEffect& effect, SceneObject& o
     }
     PrepareDestination(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_BINDING_CUBE_MAP_ARB, entry->glName);
     MultisampleOff(engine);
-    const SavedCamera saved(engine);
-    engine.width = entry->width;
-    engine.height = entry->height;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    effect.nextRenderTick = engine.frameTick + static_cast<std::uint32_t>(effect.renderInterval);
-    SetViewportSize(engine, 0.0f, entry->width, entry->height);
-    SetProjection(engine, engine.nearClip, engine.farClip, 90.0f);
-    const GLenum firstFace = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB;
-    const bool direct = BeginDirectTarget(effect, firstFace, entry->glName, entry->width, entry->height);
-    for (int face = 0; face < 6; ++face) RenderCubeFace(engine, effect, object, saved, *entry, face, direct);
-    if (direct) EndDirectTarget(firstFace);
-    glPopAttrib();
-    saved.Restore(engine);
-    SetViewportSize(engine, 0.0f, saved.width, saved.height);
-    SetProjection(engine, engine.nearClip, engine.farClip, saved.fov);
-    glViewport(engine.viewport[0], engine.viewport[1], engine.viewport[2], engine.viewport[3]);
+    {
+        // The flares leave their lens elements off the faces.
+        const OffscreenView saved(engine);
+        engine.width = entry->width;
+        engine.height = entry->height;
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        effect.nextRenderTick = engine.frameTick + static_cast<std::uint32_t>(effect.renderInterval);
+        SetViewportSize(engine, 0.0f, entry->width, entry->height);
+        SetProjection(engine, engine.nearClip, engine.farClip, 90.0f);
+        const GLenum firstFace = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB;
+        const bool direct = BeginDirectTarget(effect, firstFace, entry->glName, entry->width, entry->height);
+        for (int face = 0; face < 6; ++face) RenderCubeFace(engine, effect, object, saved, *entry, face, direct);
+        if (direct) EndDirectTarget(firstFace);
+        glPopAttrib();
+    }
     SetFilterMode(engine, savedFilter);
     MultisampleOn(engine);
 }
@@ -218,42 +185,38 @@ void RenderSingleView(Engine& engine, TextureEffect& effect, const FaceGroup& ma
         copies = RecreateSquareTarget(engine, destination, false);
     if (copies) PrepareDestination(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D, entry.glName);
     MultisampleOff(engine);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    effect.nextRenderTick = engine.frameTick + static_cast<std::uint32_t>(effect.renderInterval);
-    const SavedCamera saved(engine);
-    for (int k = 0; k < 3; ++k) {
-        engine.cameraPosition[k] = effect.position[k];
-        engine.cameraRotation[k] = effect.angle[k];
-    }
-    const int width = entry.width, height = entry.height;
-    engine.width = static_cast<std::int16_t>(width);
-    engine.height = static_cast<std::int16_t>(height);
-    SetViewportSize(engine, 0.0f, width, height);
-    if (effect.viewFov != -1) SetProjection(engine, engine.nearClip, engine.farClip, float(effect.viewFov));
-    engine.InvalidateView();
-    const bool direct = copies && BeginDirectTarget(effect, GL_TEXTURE_2D, entry.glName, width, height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    ApplyView(engine);
-    glViewport(0, 0, width, height);
-    // The frustum of this view, not the scene camera's: objects outside the main view may
-    // well be in this one.
-    UpdateFrustum(engine);
-    DrawOffscreen(engine);
-    if (direct) {
-        EndDirectTarget(GL_TEXTURE_2D);
-    } else if (copies) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, entry.glName);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    }
-    glPopAttrib();
-    saved.Restore(engine);
-    SetViewportSize(engine, 0.0f, saved.width, saved.height);
-    if (effect.viewFov == -1)
+    {
+        // The flares leave their lens elements off the texture.
+        const OffscreenView saved(engine);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        effect.nextRenderTick = engine.frameTick + static_cast<std::uint32_t>(effect.renderInterval);
+        for (int k = 0; k < 3; ++k) {
+            engine.cameraPosition[k] = effect.position[k];
+            engine.cameraRotation[k] = effect.angle[k];
+        }
+        const int width = entry.width, height = entry.height;
+        engine.width = static_cast<std::int16_t>(width);
+        engine.height = static_cast<std::int16_t>(height);
+        SetViewportSize(engine, 0.0f, width, height);
+        if (effect.viewFov != -1) SetProjection(engine, engine.nearClip, engine.farClip, float(effect.viewFov));
         engine.InvalidateView();
-    else
-        SetProjection(engine, engine.nearClip, engine.farClip, saved.fov);
-    glViewport(engine.viewport[0], engine.viewport[1], engine.viewport[2], engine.viewport[3]);
+        const bool direct = copies && BeginDirectTarget(effect, GL_TEXTURE_2D, entry.glName, width, height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        ApplyView(engine);
+        glViewport(0, 0, width, height);
+        // The frustum of this view, not the scene camera's: objects outside the main view may
+        // well be in this one.
+        UpdateFrustum(engine);
+        DrawScenePasses(engine);
+        if (direct) {
+            EndDirectTarget(GL_TEXTURE_2D);
+        } else if (copies) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, entry.glName);
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+        }
+        glPopAttrib();
+    }
     MultisampleOn(engine);
 }
 }

@@ -7,6 +7,7 @@
 #include "commands/command_names.h"
 #include "commands/command_table.h"
 #include "core/engine.h"
+#include "platform/gl_extensions.h"
 #include "platform/numeric.h"
 #include "platform/ticks.h"
 #include "scene/scene_object.h"
@@ -65,7 +66,7 @@ void ScrollCoordinates(TextureEffect& effect, MeshGroup& group, std::uint32_t no
 void SetTarget(TextureEffect& effect, int target) {
     effect.target = target;
     // Without cube maps the environment view cannot exist; the effect falls back to slot 1.
-    if (effect.engine && effect.engine->HasContext() && !GlExtensionPresent("GL_ARB_texture_cube_map"))
+    if (effect.engine && effect.engine->HasContext() && !glExtensions.textureCubeMap)
         effect.target = 1;
 }
 

@@ -74,6 +74,8 @@ void RenderSample(Engine& engine, const Radiosity& radiosity, const float corner
     gluLookAt(corner[0], corner[1], corner[2], target[0], target[1], target[2], up[0], up[1], up[2]);
     UpdateFrustum(engine);
     {
+        // Only the pass flag is put back, not the camera as an OffscreenView would: the last
+        // sample's camera stays for the next frame.
         const OffscreenPassScope offscreen(engine);
         DrawScenePasses(engine);
     }

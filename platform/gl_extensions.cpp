@@ -47,6 +47,9 @@ void FetchExtensions(const GlProbe& probe, bool programs, bool secondaryColor) {
     }
     KORVANE_GL_FRAMEBUFFER_ENTRIES(KORVANE_GL_FETCH)
     table.framebufferObjects = HasExtension(probe.extensions, "GL_ARB_framebuffer_object");
+    table.textureCubeMap = HasExtension(probe.extensions, "GL_ARB_texture_cube_map");
+    table.textureEnvCombine = HasExtension(probe.extensions, "GL_ARB_texture_env_combine");
+    table.anisotropicFilter = HasExtension(probe.extensions, "GL_EXT_texture_filter_anisotropic");
     if (secondaryColor) {
         KORVANE_GL_SECONDARY_COLOR_ENTRIES(KORVANE_GL_FETCH)
     }

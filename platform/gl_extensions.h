@@ -91,6 +91,9 @@ struct GlExtensions {
 #undef KORVANE_GL_FIELD
     bool multitexture = false;   // "GL_ARB_multitexture": the multitexture group is usable
     bool framebufferObjects = false;   // "GL_ARB_framebuffer_object": off-screen targets are usable
+    bool textureCubeMap = false;   // "GL_ARB_texture_cube_map": environment cube maps
+    bool textureEnvCombine = false;   // "GL_ARB_texture_env_combine": the combine texture environment
+    bool anisotropicFilter = false;   // "GL_EXT_texture_filter_anisotropic": anisotropic filtering
 };
 
 extern GlExtensions glExtensions;

@@ -341,7 +341,7 @@ void EndLightmapLayer() {
 }
 }
 
-void ApplyTransform(const Engine& engine, const SceneObject& object) {
+ObjectTransform::ObjectTransform(const Engine& engine, const SceneObject& object) {
     glPushMatrix();
     if (object.fixed >= 2) {
         glLoadIdentity();
@@ -354,8 +354,6 @@ void ApplyTransform(const Engine& engine, const SceneObject& object) {
     glRotatef(object.rotation[1], 0, 1, 0);
     glRotatef(object.rotation[2], 0, 0, 1);
 }
-
-ObjectTransform::ObjectTransform(const Engine& engine, const SceneObject& object) { ApplyTransform(engine, object); }
 
 ObjectTransform::~ObjectTransform() { glPopMatrix(); }
 

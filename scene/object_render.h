@@ -11,12 +11,9 @@ struct FaceGroup;
 // leave the modelview as they found it, unit 0 active in modulate mode, depth writes on and
 // the alpha test off.
 
-// Pushes the modelview and applies the object's placement: the camera's view for `fixed` 0,
-// the view's rotation only for `fixed` 1 or below 0, eye space for 2 and above. The caller pops;
-// drawing code uses ObjectTransform, which does.
-void ApplyTransform(const Engine& engine, const SceneObject& object);
-// The object's placement for the life of the scope: ApplyTransform, and the modelview popped
-// when the scope ends.
+// The object's placement for the life of the scope: pushes the modelview and applies the
+// placement (the camera's view for `fixed` 0, the view's rotation only for `fixed` 1 or below 0,
+// eye space for 2 and above); the modelview is popped when the scope ends.
 struct ObjectTransform {
     ObjectTransform(const Engine& engine, const SceneObject& object);
     ~ObjectTransform();

@@ -16,6 +16,8 @@
 
 #include "assets/texture_table.h"
 #include "core/engine.h"
+#include "core/gl_startup.h"
+#include "platform/gl_extensions.h"
 #include "support/gl_context.h"
 
 // Colour of pixel (x, y) of a test image; y counts scan lines from the bottom, as stored.
@@ -97,7 +99,8 @@ inline GlContext& SharedGlContext() {
     return context;
 }
 
-// An engine record that draws into the shared hidden window's context, reading files from `dir`.
+// An engine record that draws into the shared hidden window's context, reading files from `dir`,
+// with the extension table probed as the engine's GL start-up probes it.
 struct GlEngineFixture : ::testing::Test {
     GlContext& context = SharedGlContext();
     std::unique_ptr<Engine> engine;
@@ -110,6 +113,7 @@ struct GlEngineFixture : ::testing::Test {
         engine = std::make_unique<Engine>();
         engine->window = context.window;
         engine->dataPath = dir.path;
+        ProbeExtensions(*engine);
     }
     void TearDown() override {
         if (!engine) return;
@@ -118,6 +122,7 @@ struct GlEngineFixture : ::testing::Test {
         glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
         engine->window = nullptr;   // the context belongs to the fixture
         engine.reset();
+        ClearExtensions();
     }
     bool Write(const std::string& name, int width, int height, int bpp, const PixelFill& fill,
                FREE_IMAGE_FORMAT format = FIF_PNG) {

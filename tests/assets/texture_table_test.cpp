@@ -9,6 +9,7 @@
 #include "assets/image_fixtures.h"
 #include "assets/image_reader.h"
 #include "core/engine.h"
+#include "platform/gl_extensions.h"
 #include "support/script_poster.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(TextureTest, EachFilterModeSetsItsFiltersAndMipmaps) {
         {5, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1.0f, true},
         {6, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 2.0f, true},
     };
-    ASSERT_TRUE(GlExtensionPresent("GL_EXT_texture_filter_anisotropic"));
+    ASSERT_TRUE(glExtensions.anisotropicFilter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::string name = "mode" + std::to_string(c.mode);

@@ -99,6 +99,21 @@ TEST(CommandLine, FramesRendersHeadlessReportsTheRateAndSavesTheLastFrame) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path + "/screen1.png"));
 }
 
+// A screenshot that was asked for and could not be written fails the run: here a file-size
+// limit of 1 KiB (with the signal it raises ignored) leaves room for the messages, not the PNG.
+TEST(CommandLine, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    REQUIRE_PROGRAM();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs a display: the suite runs under xvfb-run";
+    TempDir dir;
+    std::ofstream(dir.path + "/script.txt") << "\n";
+    const Outcome outcome =
+        RunProgram(KORVANE_PROGRAM, "--data '" + dir.path + "' --fixed-step 16 --frames 3 --screenshot",
+                   "ulimit -f 2; trap '' XFSZ;");
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("no screenshot was saved"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/screen1.png"));
+}
+
 // With a fixed step, frame n is n steps into the script, however fast the machine runs and
 // however the two threads are scheduled: the script reads engine time, sleeps on it, waits a
 // frame per waited statement, and a loop that never blocks still lets frames go on. Each case

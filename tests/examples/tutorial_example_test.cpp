@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "examples/example_run.h"
+#include "support/run_time_files.h"
 
 namespace {
 // The script blocks (```c) of the tutorial, section 2 of the script language reference.
@@ -61,10 +62,8 @@ TEST(TutorialExample, EveryStepChecksAndRunsAsWritten) {
         SCOPED_TRACE("block " + std::to_string(step + 1) + ":\n" + blocks[step]);
         ExampleRun run;
         const std::string copy = run.data.path + "/tutorial";
-        std::error_code error;
-        std::filesystem::copy(std::string(KORVANE_SOURCE_DIR) + "/examples/tutorial", copy,
-                              std::filesystem::copy_options::recursive, error);
-        ASSERT_FALSE(error) << error.message();
+        // As committed: a screenshot a run of the example left there would be screen1.png.
+        ASSERT_TRUE(CopySceneFolder(std::string(KORVANE_SOURCE_DIR) + "/examples/tutorial", copy));
         std::ofstream(copy + "/script.txt", std::ios::binary) << blocks[step];
 
         const Outcome check = RunProgram(KORVANE_PROGRAM, "--check '" + copy + "'");

@@ -319,7 +319,7 @@ TEST_F(ObjectRender, FixedObjectsFollowTheCamera) {
     }
 }
 
-TEST_F(ObjectRender, ApplyTransformPlacesTheObjectForEachFixedMode) {
+TEST_F(ObjectRender, ObjectTransformPlacesTheObjectForEachFixedMode) {
     SetCameraPosition(*engine, 3, 0, 0);   // stored negated: the view translates by -3 in x
     SceneObject& object = AddSquare(0, -5, {1, 1, 1, 1});
     object.position[0] = 1;
@@ -332,17 +332,18 @@ TEST_F(ObjectRender, ApplyTransformPlacesTheObjectForEachFixedMode) {
         SCOPED_TRACE(c.fixed);
         object.fixed = std::int16_t(c.fixed);
         ApplyView(*engine);
-        ApplyTransform(*engine, object);
         GLfloat m[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, m);
-        glPopMatrix();
+        {
+            const ObjectTransform placed(*engine, object);
+            glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        }
         EXPECT_NEAR(m[12], c.expectX, 1e-5);
         EXPECT_NEAR(m[14], -5, 1e-5);
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(ObjectRender, ApplyTransformRotatesAboutXThenYThenZ) {
+TEST_F(ObjectRender, ObjectTransformRotatesAboutXThenYThenZ) {
     SceneObject& object = AddSquare(0, -5, {1, 1, 1, 1});
     object.rotation[0] = 30;
     object.rotation[1] = 90;
@@ -350,10 +351,11 @@ TEST_F(ObjectRender, ApplyTransformRotatesAboutXThenYThenZ) {
     object.RebuildMatrix();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    ApplyTransform(*engine, object);
     GLfloat m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    glPopMatrix();
+    {
+        const ObjectTransform placed(*engine, object);
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    }
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], object.modelMatrix[i], 1e-5) << i;
 }
 
