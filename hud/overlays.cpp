@@ -174,6 +174,28 @@ void DrawDebugOverlay(Engine& engine) {
     glDepthMask(GL_TRUE);
 }
 
+// Both matrices set to the window in pixels, y pointing down, for text drawn over the frame;
+// the caller's matrices come back when the scope ends (modelview current).
+struct WindowPixelMatrices {
+    explicit WindowPixelMatrices(const Engine& engine) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0.0, engine.width, engine.height, 0.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    ~WindowPixelMatrices() {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+    WindowPixelMatrices(const WindowPixelMatrices&) = delete;
+    WindowPixelMatrices& operator=(const WindowPixelMatrices&) = delete;
+};
+
 // Statistics HUD: an orthographic view of the window with y pointing down, texturing and
 // blending on, no depth test, culling or depth writes. Puts back both matrices, the depth test,
 // culling, depth writes and the blend function; leaves blending and texturing on.
@@ -185,13 +207,7 @@ void DrawStatisticsHud(Engine& engine) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, engine.width, engine.height, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    WindowPixelMatrices pixels(engine);
 
     char line[128];
     std::snprintf(line, sizeof line, "%d @%d", engine.triangleCount, engine.fps);
@@ -201,10 +217,6 @@ void DrawStatisticsHud(Engine& engine) {
         DrawText(engine, 10.0f, 45.0f, 0.0f, 0.6f, 0.6f, line, 1.0f, 1.0f, 1.0f, 1.0f);
     }
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -218,13 +230,7 @@ void DrawErrorText(Engine& engine, const std::vector<std::string>& errors) {
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, engine.width, engine.height, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    WindowPixelMatrices pixels(engine);
 
     // A dark band behind the lines keeps red text readable over any scene.
     constexpr float kLineHeight = 24.0f, kScale = 0.6f;
@@ -244,10 +250,6 @@ void DrawErrorText(Engine& engine, const std::vector<std::string>& errors) {
         DrawText(engine, 10.0f, 10.0f + kLineHeight * float(i), 0.0f, kScale, kScale, errors[i].c_str(), 1.0f, 0.0f,
                  0.0f, 1.0f);
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
