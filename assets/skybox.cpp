@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,39 @@ GLuint FaceTexture(Engine& engine, int index) {
     const TextureEntry* entry = index != 0 ? engine.textures.At(index) : nullptr;
     return entry && entry->inUse ? entry->glName : 0;
 }
+}
+
+bool SkyboxCoversTheWindow(const Engine& engine) {
+    const Skybox* skybox = engine.skybox.get();
+    if (!skybox || !skybox->active || !engine.HasContext()) return false;
+    // Nothing may keep a pixel of the squares out.
+    for (GLenum test : {GLenum(GL_SCISSOR_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_ALPHA_TEST), GLenum(GL_CLIP_PLANE0),
+                        GLenum(GL_CLIP_PLANE1), GLenum(GL_CLIP_PLANE2), GLenum(GL_CLIP_PLANE3), GLenum(GL_CLIP_PLANE4),
+                        GLenum(GL_CLIP_PLANE5)})
+        if (glIsEnabled(test)) return false;
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    GLint polygonMode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    if (!mask[0] || !mask[1] || !mask[2] || !mask[3] || polygonMode[0] != GL_FILL) return false;
+    if (glIsEnabled(GL_BLEND) && !SquaresReplaceTheFrame(engine, *skybox)) return false;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != engine.width || viewport[3] != engine.height) return false;
+    // A plain perspective projection (glFrustum's form, column-major), its near and far planes.
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    if (m[1] != 0 || m[2] != 0 || m[3] != 0 || m[4] != 0 || m[6] != 0 || m[7] != 0 || m[11] != -1 || m[12] != 0 ||
+        m[13] != 0 || m[15] != 0 || m[0] == 0 || m[5] == 0)
+        return false;
+    const double nearPlane = m[14] / (m[10] - 1.0), farPlane = m[14] / (m[10] + 1.0);
+    if (!(nearPlane > 0.0 && farPlane > nearPlane)) return false;
+    // The box, centred on the eye, must hold the near rectangle (its farthest corner) and lie
+    // wholly inside the far plane (its corners), with a margin for rounding.
+    const double tanX = (1.0 + std::fabs(m[8])) / std::fabs(m[0]), tanY = (1.0 + std::fabs(m[9])) / std::fabs(m[5]);
+    const double nearCorner = nearPlane * std::sqrt(1.0 + tanX * tanX + tanY * tanY);
+    const double h = double(skybox->halfSize);
+    return h > 1.01 * nearCorner && 1.01 * std::sqrt(3.0) * h < farPlane;
 }
 
 bool CreateSkybox(Engine& engine) {

@@ -26,6 +26,12 @@ bool LoadSkyboxSet(Engine& engine, Skybox& skybox, const char* name);
 // Class 7 commands. Any name that is not a command is the base name of a face set. Same contract
 // as Dispatch: 0 handled, 1 not recognised (a set without its top image).
 int SkyboxCommand(Engine& engine, Skybox& skybox, const char* name, const float* args, int& result);
+// Whether the skybox pass would replace every pixel of the window whatever was there: the
+// skybox is active and drawn unblended over the whole window through a plain perspective
+// projection, the whole box lies between the near and far planes, and nothing (scissor,
+// stencil or alpha test, clip planes, a colour mask, outlines) keeps any of its pixels out.
+// Reads the GL state, which must be the one the pass will see.
+bool SkyboxCoversTheWindow(const Engine& engine);
 // Opaque pass, before any object: draws the skybox if it exists and is active. Expects the
 // camera's view loaded; see the definition for the state it leaves.
 void DrawSkybox(Engine& engine);

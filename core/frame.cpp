@@ -6,6 +6,7 @@
 
 #include "commands/drain.h"
 #include "animation/deformers.h"
+#include "assets/skybox.h"
 #include "animation/keyframes.h"
 #include "core/camera.h"
 #include "core/engine.h"
@@ -110,7 +111,11 @@ void PrepareFrame(Engine& engine) {
     if (engine.glow) GlowPrePass(engine);
     if (engine.bloom && !BloomFullScreen(engine)) BloomPrePass(engine);
     glDrawBuffer(GL_BACK);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // A skybox that covers the window replaces every pixel, so clearing the colours first would
+    // only cost a pass over the whole colour buffer (with multisampling, several times the
+    // window's size). The blur's pre-pass draws before it; each eye draws part of the window.
+    const bool covered = !engine.stereo && !engine.blur && SkyboxCoversTheWindow(engine);
+    glClear((covered ? 0u : GLbitfield(GL_COLOR_BUFFER_BIT)) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (engine.blur) BlurPrePass(engine);
 }
 

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "assets/skybox.h"
 #include "core/engine.h"
+#include "core/camera.h"
 #include "core/gl_startup.h"
 #include "core/startup.h"
 #include "core/windowed_engine.h"
@@ -286,4 +288,74 @@ TEST(FrameGl, LoopStopsAfterTheGivenFramesAndSavesTheLast) {
     EXPECT_EQ(engine.lastScreenshotPath, run.dataDir + "screen1.png");
     EXPECT_TRUE(std::filesystem::is_regular_file(engine.lastScreenshotPath));
     EXPECT_FALSE(std::filesystem::exists(engine.lastScreenshotPath + ".tmp"));
+}
+
+// A skybox that covers the window leaves the frame's colour clear out: whatever the back
+// buffer held, the frame comes out as it does over a cleared one. Where the box pokes through
+// the far plane or leaves the near plane's corners uncovered, the clear stays.
+TEST(FrameGl, ASkyboxCoveringTheWindowMakesTheColourClearNeedless) {
+    for (int samples : {-1, 0}) {
+        SCOPED_TRACE(samples);
+        WindowedEngine run;
+        ASSERT_TRUE(run.Start(samples));
+        Engine& engine = *run.engine;
+        const char* const faces[6] = {"sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back", "sky_front"};
+        for (int face = 0; face < 6; ++face) {
+            FIBITMAP* image = FreeImage_Allocate(64, 64, 24);
+            ASSERT_NE(image, nullptr);
+            for (unsigned y = 0; y < 64; ++y)
+                for (unsigned x = 0; x < 64; ++x) {
+                    RGBQUAD c{BYTE(x * 4), BYTE(y * 4), BYTE(40 * face), 0};
+                    FreeImage_SetPixelColor(image, x, y, &c);
+                }
+            ASSERT_TRUE(FreeImage_Save(FIF_PNG, image, (run.dataDir + faces[face] + ".png").c_str(), 0));
+            FreeImage_Unload(image);
+        }
+        int answer = 0;
+        RunCommand(engine, kClassNew, "cSkybox", {}, &answer);
+        ASSERT_EQ(RunCommand(engine, kClassSkybox, "sky", {}), 0);
+        RunCommand(engine, kClassSkybox, "active", {1});
+        PutObject(engine, 0, SquareGroup(-1, 1), 0, 0, -8);
+        const int width = engine.width, height = engine.height;
+        auto read = [&] {
+            std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        };
+        struct Case { const char* name; float size; bool covers; };
+        const Case cases[] = {{"as made", 2.0f * float(engine.skybox->halfSize), true},
+                              {"corners through the far plane", engine.farClip * 1.2f, false},
+                              {"inside the near plane's corners", 24.0f, false}};
+        struct Turn { float rx, ry; };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            RunCommand(engine, kClassSkybox, "size", {c.size});
+            // The last case: a near plane 10 away, whose corners lie 14.4 away at 60 degrees
+            // and 3:2, against a box 12 from the eye at its nearest.
+            if (!c.covers && c.size < engine.farClip) SetProjection(engine, 10.0f, engine.farClip, engine.fov);
+            bool clearShows = false;
+            // Ahead, at a corner of the box (where the far plane cuts it first), and round.
+            for (const Turn& turn : {Turn{0, 0}, Turn{35.26f, 45}, Turn{-20, 200}}) {
+                SCOPED_TRACE(turn.ry);
+                engine.cameraRotation[0] = turn.rx;
+                engine.cameraRotation[1] = turn.ry;
+                glClearColor(1, 0, 1, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                DrawScene(engine);
+                const std::vector<std::uint8_t> cleared = read();
+                for (std::size_t i = 0; i < cleared.size() && !clearShows; i += 4)
+                    clearShows = cleared[i] == 255 && cleared[i + 1] == 0 && cleared[i + 2] == 255;
+                glClearColor(0, 1, 0, 1);   // what the last frame left
+                glClear(GL_COLOR_BUFFER_BIT);
+                glClearColor(1, 0, 1, 1);
+                EXPECT_EQ(SkyboxCoversTheWindow(engine), c.covers);
+                PrepareFrame(engine);
+                DrawScene(engine);
+                EXPECT_EQ(read(), cleared);
+            }
+            // A box that leaves holes is one the clear must stay for.
+            EXPECT_EQ(clearShows, !c.covers);
+        }
+    }
 }
