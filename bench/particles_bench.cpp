@@ -305,19 +305,32 @@ void BM_IrrlichtParticles(benchmark::State& state) {
         material.setFlag(irr::video::EMF_TRILINEAR_FILTER, true);
         material.TextureLayer[0].AnisotropicFilter = 2;
     }
-    auto frame = [&] {
+    // Irrlicht's clock moves on by one 10 ms step a frame, as the engine's systems take one 10 ms
+    // update step at every frame these scenes draw: both then hold each system's count alive
+    // and simulate the same time per frame. On the real clock Irrlicht's emitters would make a
+    // frame's worth of particles at once and hold more the slower the frames.
+    irr::ITimer* timer = device->getTimer();
+    timer->stop();
+    irr::u32 now = timer->getTime();
+    auto frame = [&](irr::u32 step) {
+        now += step;
+        timer->setTime(now);
         if (!device->run()) return false;
         driver->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
         scene->drawAll();
         driver->endScene();
         return true;
     };
-    // Filled: a particle lives a second, so after a second and a half births and deaths balance.
-    const irr::u32 start = device->getTimer()->getRealTime();
-    while (device->getTimer()->getRealTime() - start < 1500) frame();
+    // Filled in 100 ms steps, then 1.1 s of 10 ms steps (a particle lives a second), drawn into
+    // one pixel to be quick, so every particle alive was born in a 10 ms step.
+    const irr::core::rect<irr::s32> window = driver->getViewPort();
+    driver->setViewPort(irr::core::rect<irr::s32>(0, 0, 1, 1));
+    for (int warm = 0; warm < 10; ++warm) frame(100);
+    for (int warm = 0; warm < 110; ++warm) frame(10);
+    driver->setViewPort(window);
     std::int64_t frames = 0;
     for (auto _ : state)
-        if (frame()) ++frames;
+        if (frame(10)) ++frames;
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);

@@ -58,9 +58,9 @@ done
 median() { sort -n | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 pick() { awk -v a="$1" -v b="$2" -v c="$3" '$1 == a && $2 == b && $3 == c {print $4}' "$results" | median; }
 
-# Irrlicht's emitters give a second of births per second of time: at a low frame rate more than
-# the nominal count is alive (up to twice it when a frame takes a second), so besides the frame
-# rates the particles drawn per second (frame rate x live particles) are compared too.
+# Irrlicht's clock takes one 10 ms step a frame, as the engine's systems do, so both hold the
+# nominal count alive; the particles drawn per second (frame rate x live particles) are compared
+# too, in case the counts still differ.
 printf '%-14s %-12s %12s %9s %12s %9s %8s %10s\n' particles multisample korvane_fps live irrlicht_fps live ratio per_part
 for systems in 1 20; do
   for ms in "${samples[@]}"; do
