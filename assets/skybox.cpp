@@ -82,10 +82,11 @@ GLuint FaceTexture(Engine& engine, int index) {
 bool SkyboxCoversTheWindow(const Engine& engine) {
     const Skybox* skybox = engine.skybox.get();
     if (!skybox || !skybox->active || !engine.HasContext()) return false;
-    // Nothing may keep a pixel of the squares out.
+    // Nothing may keep a pixel (or a sample) of the squares out or mix it with what was there.
     for (GLenum test : {GLenum(GL_SCISSOR_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_ALPHA_TEST), GLenum(GL_CLIP_PLANE0),
                         GLenum(GL_CLIP_PLANE1), GLenum(GL_CLIP_PLANE2), GLenum(GL_CLIP_PLANE3), GLenum(GL_CLIP_PLANE4),
-                        GLenum(GL_CLIP_PLANE5)})
+                        GLenum(GL_CLIP_PLANE5), GLenum(GL_POLYGON_STIPPLE), GLenum(GL_COLOR_LOGIC_OP),
+                        GLenum(GL_SAMPLE_ALPHA_TO_COVERAGE), GLenum(GL_SAMPLE_COVERAGE)})
         if (glIsEnabled(test)) return false;
     GLboolean mask[4] = {};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);

@@ -29,7 +29,8 @@ int SkyboxCommand(Engine& engine, Skybox& skybox, const char* name, const float*
 // Whether the skybox pass would replace every pixel of the window whatever was there: the
 // skybox is active and drawn unblended over the whole window through a plain perspective
 // projection, the whole box lies between the near and far planes, and nothing (scissor,
-// stencil or alpha test, clip planes, a colour mask, outlines) keeps any of its pixels out.
+// stencil or alpha test, clip planes, stipple, coverage masks, a logic operation, a colour
+// mask, outlines) keeps any of its pixels out or mixes them with what was there.
 // Reads the GL state, which must be the one the pass will see.
 bool SkyboxCoversTheWindow(const Engine& engine);
 // Opaque pass, before any object: draws the skybox if it exists and is active. Expects the

@@ -222,3 +222,42 @@ TEST_F(SkyboxTest, MissingTopIsUnrecognisedButTheOtherFivesLoad) {
     EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
     EXPECT_EQ(LoadTexture(*engine, "cloudy_front", GL_REPEAT), sky->faceTextures[kFront]);
 }
+
+// The frame leaves its colour clear out only while the pass would replace every pixel: each
+// state that keeps pixels out or mixes them with the frame brings the clear back.
+TEST_F(SkyboxTest, CoversTheWindowOnlyWhileNothingKeepsPixelsOut) {
+    WriteFaces("sky");
+    RunCommand(*engine, kClassSkybox, "sky", {});
+    EXPECT_FALSE(SkyboxCoversTheWindow(*engine));   // not active yet
+    sky->active = true;
+    ASSERT_TRUE(SkyboxCoversTheWindow(*engine));
+    struct Case { const char* name; void (*set)(); void (*undo)(); };
+    const Case cases[] = {
+        {"scissor", [] { glEnable(GL_SCISSOR_TEST); }, [] { glDisable(GL_SCISSOR_TEST); }},
+        {"stencil test", [] { glEnable(GL_STENCIL_TEST); }, [] { glDisable(GL_STENCIL_TEST); }},
+        {"alpha test", [] { glEnable(GL_ALPHA_TEST); }, [] { glDisable(GL_ALPHA_TEST); }},
+        {"clip plane", [] { glEnable(GL_CLIP_PLANE3); }, [] { glDisable(GL_CLIP_PLANE3); }},
+        {"stipple", [] { glEnable(GL_POLYGON_STIPPLE); }, [] { glDisable(GL_POLYGON_STIPPLE); }},
+        {"logic operation", [] { glEnable(GL_COLOR_LOGIC_OP); }, [] { glDisable(GL_COLOR_LOGIC_OP); }},
+        {"alpha to coverage", [] { glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE); }, [] { glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE); }},
+        {"colour mask", [] { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE); }, [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }},
+        {"outlines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
+        {"additive blending", [] { glEnable(GL_BLEND); glBlendFunc(GL_SRC_ALPHA, GL_ONE); },
+         [] { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); glDisable(GL_BLEND); }},
+        {"part of the window", [] { glViewport(0, 0, 32, 64); }, [] { glViewport(0, 0, 64, 64); }},
+        {"orthographic", [] { glMatrixMode(GL_PROJECTION); glPushMatrix(); glLoadIdentity(); glOrtho(-1, 1, -1, 1, 1, 100); glMatrixMode(GL_MODELVIEW); },
+         [] { glMatrixMode(GL_PROJECTION); glPopMatrix(); glMatrixMode(GL_MODELVIEW); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        EXPECT_FALSE(SkyboxCoversTheWindow(*engine));
+        c.undo();
+        EXPECT_TRUE(SkyboxCoversTheWindow(*engine));
+    }
+    // Source-alpha blending over images without alpha still replaces the frame.
+    glEnable(GL_BLEND);
+    EXPECT_TRUE(SkyboxCoversTheWindow(*engine));
+    glDisable(GL_BLEND);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
