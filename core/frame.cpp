@@ -6,8 +6,8 @@
 
 #include "commands/drain.h"
 #include "animation/deformers.h"
-#include "assets/skybox.h"
 #include "animation/keyframes.h"
+#include "assets/skybox.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/live_reload.h"

@@ -10,6 +10,7 @@
 #include "animation/keyframes.h"
 #include "core/engine.h"
 #include "hud/font.h"
+#include "platform/gl_scopes.h"
 #include "scene/object_render.h"
 #include "scene/scene_object.h"
 
@@ -177,20 +178,12 @@ void DrawDebugOverlay(Engine& engine) {
 // Both matrices set to the window in pixels, y pointing down, for text drawn over the frame;
 // the caller's matrices come back when the scope ends (modelview current).
 struct WindowPixelMatrices {
+    IdentityMatrices identity;
+
     explicit WindowPixelMatrices(const Engine& engine) {
         glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
         glOrtho(0.0, engine.width, engine.height, 0.0, -1.0, 1.0);
         glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-    }
-    ~WindowPixelMatrices() {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
     }
     WindowPixelMatrices(const WindowPixelMatrices&) = delete;
     WindowPixelMatrices& operator=(const WindowPixelMatrices&) = delete;
